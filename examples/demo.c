@@ -1,0 +1,36 @@
+/*
+ * A program with no C library at all: its own entry point, no libc, no
+ * start files. It links against libsysout.so alone, measures its lines
+ * with the library's strlen, prints them through the buffer, flushes once,
+ * and ends with a status of its choosing.
+ */
+#include <sysout.h>
+
+#define DEMO_EXIT_STATUS 3
+
+static const char *const lines[] = {
+    "sysout demo: no C library in this process.\n",
+    "Each line is measured with strlen and buffered;\n",
+    "one flush hands all of them to the kernel in a single write.\n",
+    "Exiting with status 3 through exit_group.\n",
+};
+
+static SYSOUT_NORETURN void demo_main(void) {
+    unsigned i;
+    for (i = 0; i < sizeof lines / sizeof lines[0]; ++i)
+        buffered_syscall_write(1, lines[i], strlen(lines[i]));
+    /* Nothing is flushed at exit: without this call the lines are lost. */
+    buffered_syscall_flush(1);
+    syscall_exit(DEMO_EXIT_STATUS);
+}
+
+/* The kernel (or the dynamic loader) jumps here with the stack pointer
+ * 16-byte aligned and no return address pushed. On x86-64 a C function
+ * expects the opposite, so have the compiler realign before any code that
+ * could use aligned vector moves. */
+#if defined(__x86_64__)
+__attribute__((force_align_arg_pointer))
+#endif
+SYSOUT_NORETURN void _start(void) {
+    demo_main();
+}

@@ -1,0 +1,45 @@
+// System calls on Linux x86-64.
+//
+// Calling convention: the call number goes in rax and the arguments in rdi,
+// rsi, rdx (then r10, r8, r9); the `syscall` instruction returns the result
+// in rax and overwrites rcx (the return address) and r11 (the flags). A
+// result from -4095 to -1 is an error number, negated.
+//
+// This file holds everything that is particular to the processor; the rest
+// of the library is written against these two numbers and two functions.
+#ifndef SYSOUT_ARCH_X86_64_H
+#define SYSOUT_ARCH_X86_64_H
+
+#define SYSOUT_NR_write 1
+#define SYSOUT_NR_exit_group 231
+
+namespace {
+
+[[gnu::always_inline]] inline long arch_syscall1(long nr, long a0) {
+    register long rax __asm__("rax") = nr;
+    register long rdi __asm__("rdi") = a0;
+    __asm__ volatile("syscall"
+                     : "+r"(rax)
+                     : "r"(rdi)
+                     : "rcx", "r11", "memory");
+    return rax;
+}
+
+// "memory": the kernel reads the caller's bytes, so every store to them
+// must be done before the instruction.
+[[gnu::always_inline]] inline long arch_syscall3(long nr, long a0, long a1,
+                                                 long a2) {
+    register long rax __asm__("rax") = nr;
+    register long rdi __asm__("rdi") = a0;
+    register long rsi __asm__("rsi") = a1;
+    register long rdx __asm__("rdx") = a2;
+    __asm__ volatile("syscall"
+                     : "+r"(rax)
+                     : "r"(rdi), "r"(rsi), "r"(rdx)
+                     : "rcx", "r11", "memory");
+    return rax;
+}
+
+}  // namespace
+
+#endif

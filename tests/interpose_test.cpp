@@ -1,0 +1,65 @@
+// Binding: this program defines its own buffered_syscall_flush and strlen,
+// which come first in the process's symbol lookup. The library's call of
+// its flush must reach the program's, as any call of an exported name does;
+// and the library's strlen must reach nobody, since it calls nothing.
+#include <dlfcn.h>
+
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+using namespace sysout_test;
+
+namespace {
+
+int flush_calls;
+int strlen_calls;
+
+using flush_fn = void (*)(int);
+
+void *library() {
+    static void *lib = dlopen("libsysout.so", RTLD_NOW | RTLD_NOLOAD);
+    return lib;
+}
+
+}  // namespace
+
+extern "C" void buffered_syscall_flush(int fd) noexcept {
+    ++flush_calls;
+    static flush_fn real = reinterpret_cast<flush_fn>(dlsym(library(), "buffered_syscall_flush"));
+    real(fd);
+}
+
+extern "C" size_t strlen(const char *s) noexcept {
+    ++strlen_calls;
+    size_t n = 0;
+    while (s[n] != 0) {
+        __asm__("" : "+r"(n));
+        ++n;
+    }
+    return n;
+}
+
+namespace {
+
+TEST(Interposition, TheInternalFlushIsACallOfTheExportedName) {
+    ASSERT_NE(library(), nullptr);
+    SeqPacketPair sock;
+    flush_calls = 0;
+    const std::string data = pattern(2 * 4096 + 10);
+    buffered_syscall_write(sock.writer, data.data(), data.size());
+    EXPECT_EQ(flush_calls, 2);
+    EXPECT_EQ(sizes(sock.records()), (std::vector<size_t>{4096, 4096}));
+    buffered_syscall_flush(sock.writer);
+}
+
+TEST(Interposition, TheLibrarysStrlenCallsNoStrlen) {
+    auto lib_strlen = reinterpret_cast<sysout_size_t (*)(const char *)>(dlsym(library(), "strlen"));
+    ASSERT_NE(lib_strlen, nullptr);
+    const std::string text(100000, 'q');
+    strlen_calls = 0;
+    EXPECT_EQ(lib_strlen(text.c_str()), text.size());
+    EXPECT_EQ(strlen_calls, 0);
+}
+
+}  // namespace
