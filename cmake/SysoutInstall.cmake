@@ -1,1 +1,42 @@
-# install rules: later
+# Install rules: the library, the header, a CMake package exporting
+# sysout::sysout, and a pkg-config file.
+include(CMakePackageConfigHelpers)
+
+set(SYSOUT_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/sysout")
+
+install(TARGETS sysout EXPORT sysoutTargets
+  LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}")
+install(FILES "${PROJECT_SOURCE_DIR}/include/sysout.h"
+  DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}")
+
+# The exported target is marked as having no soname, so that consumers
+# link it by name and record "libsysout.so", not its installed path.
+install(EXPORT sysoutTargets
+  NAMESPACE sysout::
+  DESTINATION "${SYSOUT_CMAKE_DIR}")
+configure_package_config_file(
+  "${PROJECT_SOURCE_DIR}/cmake/sysoutConfig.cmake.in"
+  "${PROJECT_BINARY_DIR}/sysoutConfig.cmake"
+  INSTALL_DESTINATION "${SYSOUT_CMAKE_DIR}")
+# Before 1.0 a minor release may change the interface.
+write_basic_package_version_file(
+  "${PROJECT_BINARY_DIR}/sysoutConfigVersion.cmake"
+  VERSION "${PROJECT_VERSION}"
+  COMPATIBILITY SameMinorVersion)
+install(FILES
+  "${PROJECT_BINARY_DIR}/sysoutConfig.cmake"
+  "${PROJECT_BINARY_DIR}/sysoutConfigVersion.cmake"
+  DESTINATION "${SYSOUT_CMAKE_DIR}")
+
+# The .pc file finds its prefix from its own place, so the install can be
+# moved or made with `cmake --install --prefix`.
+set(SYSOUT_PC_DIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
+  set(SYSOUT_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+else()
+  file(RELATIVE_PATH SYSOUT_PC_UP "/root/${SYSOUT_PC_DIR}" "/root")
+  string(REGEX REPLACE "/$" "" SYSOUT_PC_UP "${SYSOUT_PC_UP}")
+  set(SYSOUT_PC_PREFIX "\${pcfiledir}/${SYSOUT_PC_UP}")
+endif()
+configure_file("${PROJECT_SOURCE_DIR}/cmake/sysout.pc.in" "${PROJECT_BINARY_DIR}/sysout.pc" @ONLY)
+install(FILES "${PROJECT_BINARY_DIR}/sysout.pc" DESTINATION "${SYSOUT_PC_DIR}")

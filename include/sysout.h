@@ -51,6 +51,8 @@ typedef __PTRDIFF_TYPE__ sysout_ssize_t;
  * unreadable buf, -4 when a signal interrupted it before any byte; none is
  * retried). Bypasses the buffer: bytes still pending there come after these.
  * Stateless; safe from any thread, at any time.
+ * Never checks its arguments, sets errno, continues a short write, retries
+ * or touches the buffer.
  */
 SYSOUT_API sysout_ssize_t syscall_write(int fd, const char *buf,
                                         sysout_size_t count) SYSOUT_NOEXCEPT;
@@ -62,6 +64,7 @@ SYSOUT_API sysout_ssize_t syscall_write(int fd, const char *buf,
  * bits of code as the exit status (256 gives 0, -1 gives 255).
  * Flushes nothing: bytes pending in the buffer are lost, so call
  * buffered_syscall_flush first. Runs no exit handlers and no finalisers.
+ * Safe from any thread. Never fails and never returns.
  */
 SYSOUT_API SYSOUT_NORETURN void syscall_exit(int code) SYSOUT_NOEXCEPT;
 
@@ -77,8 +80,10 @@ SYSOUT_API SYSOUT_NORETURN void syscall_exit(int code) SYSOUT_NOEXCEPT;
  * Returns count, always: the bytes accepted into the buffer, not those that
  * reached fd. A count of 0 does nothing and does not read buf. buf must
  * point to count readable bytes; it is not kept after the call.
+ * Never checks its arguments, sets errno, reports a failed flush (its bytes
+ * are dropped, see buffered_syscall_flush), locks, or flushes at exit.
  * Not thread-safe: one thread at a time, never from a signal handler that
- * may interrupt another buffered call. Nothing is flushed at exit.
+ * may interrupt another buffered call.
  */
 SYSOUT_API sysout_ssize_t buffered_syscall_write(int fd, const char *buf,
                                                  sysout_size_t count)
@@ -93,7 +98,8 @@ SYSOUT_API sysout_ssize_t buffered_syscall_write(int fd, const char *buf,
  * interrupted before taking any (EINTR: it asks again). Any other error
  * (EBADF, ENOSPC, EPIPE, EAGAIN, ...) or a write of 0 bytes stops it, and
  * what was not written is discarded: it never reaches another descriptor
- * later. The buffer is empty afterwards in every case. Reports nothing.
+ * later. The buffer is empty afterwards in every case.
+ * Never reports anything, sets errno, locks, or runs by itself at exit.
  * Not thread-safe, as buffered_syscall_write.
  */
 SYSOUT_API void buffered_syscall_flush(int fd) SYSOUT_NOEXCEPT;
@@ -103,8 +109,9 @@ SYSOUT_API void buffered_syscall_flush(int fd) SYSOUT_NOEXCEPT;
  *
  * Reads s one byte at a time and never past the terminator, so a string
  * that ends at the last byte of a readable page is safe. Every nonzero byte
- * counts, whatever its high bit. s must not be null. Constant stack, calls
- * nothing, stateless.
+ * counts, whatever its high bit. Constant stack, stateless, safe from any
+ * thread. Never checks s (it must not be null and must be terminated) and
+ * never calls anything, the C library's strlen included.
  */
 SYSOUT_API sysout_size_t strlen(const char *s) SYSOUT_NOEXCEPT;
 

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds one kind of consumer of an installed (or, for `subdirectory`, an
+# added) sysout in a folder of its own, runs it and checks what it printed.
+# usage: consume.sh KIND PREFIX WORKDIR SOURCE_DIR C_COMPILER CXX_COMPILER
+set -euo pipefail
+kind=$1 prefix=$2 work=$3 src=$4 cc=$5 cxx=$6
+rm -rf "$work"
+mkdir -p "$work"
+
+fail() { echo "FAIL ($kind): $*" >&2; exit 1; }
+
+# A library without an embedded name must be recorded by name alone.
+check_needed() {
+  local needed
+  needed=$(readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+  grep -qx 'libsysout.so' <<<"$needed" || fail "libsysout.so is not needed by name: $needed"
+  if grep -q / <<<"$needed"; then fail "a path is recorded as needed: $needed"; fi
+}
+
+case "$kind" in
+  find-package-c|find-package-cxx|subdirectory)
+    cmake -S "$src/tests/consumers/$kind" -B "$work" \
+      -DCMAKE_PREFIX_PATH="$prefix" -DSYSOUT_SOURCE_DIR="$src" \
+      -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" >"$work.log" 2>&1 \
+      || { cat "$work.log"; fail "configure"; }
+    cmake --build "$work" >>"$work.log" 2>&1 || { cat "$work.log"; fail "build"; }
+    check_needed "$work/consumer"
+    case "$kind" in
+      find-package-c) want="hello from a C consumer" ;;
+      find-package-cxx) want="hello from a C++ consumer" ;;
+      subdirectory) want="hello from a parent project" ;;
+    esac
+    got=$("$work/consumer") || fail "exit status $?"
+    ;;
+  pkg-config)
+    # A program with no C library, built from pkg-config's flags alone.
+    export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+    read -r -a flags <<<"$(pkg-config --cflags --libs sysout)"
+    libdir=$(pkg-config --variable=libdir sysout)
+    "$cc" -std=c99 -ffreestanding -fno-builtin -fno-stack-protector -nostdlib \
+      -o "$work/demo" "$src/examples/demo.c" "${flags[@]}" -Wl,-rpath,"$libdir" \
+      || fail "compile"
+    check_needed "$work/demo"
+    [ "$(readelf -d "$work/demo" | grep -c '(NEEDED)')" = 1 ] || fail "needs more than libsysout.so"
+    set +e
+    got=$("$work/demo")
+    status=$?
+    set -e
+    [ "$status" = 3 ] || fail "exit status $status, not 3"
+    want=$'sysout demo: no C library in this process.\nEach line is measured with strlen and buffered;\none flush hands all of them to the kernel in a single write.\nExiting with status 3 through exit_group.'
+    ;;
+  *) fail "unknown kind" ;;
+esac
+
+[ "$got" = "$want" ] || fail "printed '$got', not '$want'"
+echo "ok ($kind): $got"
