@@ -1,6 +1,7 @@
 // Picks the processor's system-call header. A new processor is one new
 // file under arch/ that defines SYSOUT_NR_write, SYSOUT_NR_exit_group,
-// arch_syscall1 and arch_syscall3, and one line here.
+// arch_syscall1 and arch_syscall3 (and, if it has a fast block move,
+// SYSOUT_ARCH_BULK_COPY_MIN and arch_copy_forward), and one line here.
 #ifndef SYSOUT_ARCH_H
 #define SYSOUT_ARCH_H
 

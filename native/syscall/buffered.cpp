@@ -37,17 +37,19 @@ typedef char v16u
 // Copies n bytes from the caller's range into the buffer. The two never
 // overlap, so loading a block's head and tail before storing them (the
 // blocks may overlap each other) gives what a forward byte copy gives.
-// A zero n reads nothing.
+// Nothing outside the caller's n bytes is read; a zero n reads nothing.
 [[gnu::always_inline]] inline void copy_into(char *d, const char *s, size_t n) {
-    if (n <= 16) {
+    if (n < 16) {
         if (n >= 8) {
             COPY_HEAD_AND_TAIL(u64u, d, s, n);
         } else if (n >= 4) {
             COPY_HEAD_AND_TAIL(u32u, d, s, n);
-        } else if (n >= 2) {
-            COPY_HEAD_AND_TAIL(u16u, d, s, n);
-        } else if (n == 1) {
-            *d = *s;
+        } else if (n != 0) {
+            // 1 to 3 bytes: first, middle and last cover them all.
+            const char a = s[0], b = s[n / 2], c = s[n - 1];
+            d[0] = a;
+            d[n / 2] = b;
+            d[n - 1] = c;
         }
         return;
     }
@@ -55,6 +57,14 @@ typedef char v16u
         COPY_HEAD_AND_TAIL(v16u, d, s, n);
         return;
     }
+#ifdef SYSOUT_ARCH_BULK_COPY_MIN
+    // Long runs (up to a whole buffer at a time) go to the processor's
+    // own block move where it has a fast one.
+    if (n >= SYSOUT_ARCH_BULK_COPY_MIN) {
+        arch_copy_forward(d, s, n);
+        return;
+    }
+#endif
     // 32-byte steps, then the last 32 bytes, which may overlap the final
     // step. A loop of vector moves, never a call.
     const size_t last = n - 32;
@@ -66,6 +76,8 @@ typedef char v16u
     }
     COPY_HEAD_AND_TAIL(v16u, d + last, s + last, 32);
 }
+
+#undef COPY_HEAD_AND_TAIL
 
 // The piece fills the buffer at least once: top it up, flush, repeat, and
 // leave the remainder pending. Kept out of line so that the common case in
@@ -89,8 +101,6 @@ typedef char v16u
     syscall_buf_len = len + count;
     return static_cast<ssize_t>(total);
 }
-
-#undef COPY_HEAD_AND_TAIL
 
 }  // namespace
 

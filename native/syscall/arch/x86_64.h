@@ -6,7 +6,8 @@
 // result from -4095 to -1 is an error number, negated.
 //
 // This file holds everything that is particular to the processor; the rest
-// of the library is written against these two numbers and two functions.
+// of the library is written against these two numbers, two functions and
+// the optional bulk copy below.
 #ifndef SYSOUT_ARCH_X86_64_H
 #define SYSOUT_ARCH_X86_64_H
 
@@ -38,6 +39,16 @@ namespace {
                      : "r"(rdi), "r"(rsi), "r"(rdx)
                      : "rcx", "r11", "memory");
     return rax;
+}
+
+// Optional: a forward copy for long runs. `rep movsb` is a byte-by-byte
+// forward copy by definition (the ABI keeps the direction flag clear), and
+// processors with fast string moves run it at full cache bandwidth.
+#define SYSOUT_ARCH_BULK_COPY_MIN 512
+
+[[gnu::always_inline]] inline void arch_copy_forward(char *d, const char *s,
+                                                     unsigned long n) {
+    __asm__ volatile("rep movsb" : "+D"(d), "+S"(s), "+c"(n) : : "memory");
 }
 
 }  // namespace
