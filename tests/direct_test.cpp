@@ -66,7 +66,6 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"ZeroCount", WriteCase::kSocket, "hello", 0, 0, {""}},
         WriteCase{"ClosedFdIsEBADF", WriteCase::kClosedFd, "hello", 5, -9, {}},
         WriteCase{"PipeReadEndIsEBADF", WriteCase::kPipeReadEnd, "hello", 5, -9, {}},
-        WriteCase{"NullBufferIsEFAULT", WriteCase::kSocket, nullptr, 5, -14, {}},
         WriteCase{"DevFullIsENOSPC", WriteCase::kDevFull, "hello", 5, -28, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "support.h"
@@ -69,6 +70,19 @@ TEST(StrlenEdges, NeverReadsPastTheTerminator) {
     for (size_t len = 0; len < 300; ++len)  // each start address, so each alignment
         ASSERT_EQ(library_strlen()(end - 1 - len), len);
     munmap(map, 2 * page);
+}
+
+// Each string fills its heap block exactly. Run under valgrind with
+// --partial-loads-ok=no (the memcheck tests), any read past the terminator
+// is an error even where the page would allow it.
+TEST(StrlenEdges, StringsThatEndTheirHeapBlock) {
+    for (size_t len = 0; len < 100; ++len) {
+        char *s = static_cast<char *>(malloc(len + 1));
+        memset(s, 'h', len);
+        s[len] = '\0';
+        EXPECT_EQ(library_strlen()(s), len);
+        free(s);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,126 @@
+// Differential fuzzer: decodes its input into buffered writes, flushes and
+// direct writes over several SOCK_SEQPACKET sockets (and one descriptor
+// that fails), and checks every record the kernel delivered against a
+// small model of the buffering rules. Any difference aborts.
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "sysout.h"
+
+namespace {
+
+constexpr size_t kBuf = 4096;
+constexpr int kSockets = 3;
+
+struct World {
+    int writer[kSockets + 1];  // the last one fails every write (EBADF)
+    int reader[kSockets];
+    int dev_null;
+    std::string source;
+};
+
+World &world() {
+    static World w = [] {
+        World w{};
+        for (int i = 0; i < kSockets; ++i) {
+            int sv[2];
+            socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv);
+            int big = 1 << 20;
+            setsockopt(sv[0], SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
+            w.writer[i] = sv[0];
+            w.reader[i] = sv[1];
+        }
+        // A pipe's read end: writing to it is EBADF, and unlike a closed
+        // number it cannot be reused by a file the fuzzer opens.
+        int p[2];
+        pipe2(p, O_CLOEXEC);
+        w.writer[kSockets] = p[0];
+        w.dev_null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        w.source.resize(1 << 16);
+        for (size_t i = 0; i < w.source.size(); ++i)
+            w.source[i] = static_cast<char>((i * 131 + (i >> 8) * 7) & 0xff);
+        return w;
+    }();
+    return w;
+}
+
+std::vector<std::string> drain(int fd) {
+    std::vector<std::string> out;
+    static std::string buf(1 << 17, '\0');
+    for (;;) {
+        ssize_t n = recv(fd, &buf[0], buf.size(), MSG_DONTWAIT | MSG_TRUNC);
+        if (n < 0) break;
+        out.emplace_back(buf.data(), static_cast<size_t>(n));
+    }
+    return out;
+}
+
+[[noreturn]] void mismatch(const char *what, size_t op) {
+    fprintf(stderr, "sysout_fuzz: %s differs from the model after operation %zu\n", what, op);
+    __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    World &w = world();
+    buffered_syscall_flush(w.dev_null);  // the model starts empty
+    for (int s = 0; s < kSockets; ++s) drain(w.reader[s]);
+
+    std::string pending;  // the model's buffer
+    std::vector<std::string> expected[kSockets];
+    size_t at = 0;
+    auto next = [&]() -> unsigned { return at < size ? data[at++] : 0u; };
+
+    for (size_t op = 0; at < size; ++op) {
+        const unsigned code = next();
+        const int target = static_cast<int>((code >> 2) % (kSockets + 1));
+        const int fd = w.writer[target];
+        size_t n = next() | (next() << 8);
+        n %= (code & 3) == 3 ? 65 : 3 * kBuf + 1;  // kind 3: small pieces
+        const char *bytes = w.source.data() + (op * 7919) % (w.source.size() - n);
+        auto deliver = [&](std::string record) {
+            if (target < kSockets) expected[target].push_back(std::move(record));
+        };
+
+        switch (code & 3) {
+            case 0:
+            case 3:
+                // A zero count must not read its buffer: pass null then.
+                if (buffered_syscall_write(fd, n ? bytes : nullptr, n) != static_cast<ssize_t>(n))
+                    mismatch("buffered_syscall_write's result", op);
+                pending.append(bytes, n);
+                while (pending.size() >= kBuf) {
+                    deliver(pending.substr(0, kBuf));
+                    pending.erase(0, kBuf);
+                }
+                break;
+            case 1:
+                buffered_syscall_flush(fd);
+                if (!pending.empty()) deliver(pending);  // or lost, on the failing descriptor
+                pending.clear();
+                break;
+            case 2: {
+                const ssize_t want = target < kSockets ? static_cast<ssize_t>(n) : -9;
+                if (syscall_write(fd, bytes, n) != want) mismatch("syscall_write's result", op);
+                deliver(std::string(bytes, n));  // even an empty record
+                break;
+            }
+        }
+        for (int s = 0; s < kSockets; ++s) {
+            if (drain(w.reader[s]) != expected[s]) mismatch("the records received", op);
+            expected[s].clear();
+        }
+    }
+    // Whatever the model still holds must be exactly what a flush writes.
+    buffered_syscall_flush(w.writer[0]);
+    if (!pending.empty()) expected[0].push_back(pending);
+    if (drain(w.reader[0]) != expected[0]) mismatch("the final flush", size);
+    return 0;
+}
