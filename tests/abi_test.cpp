@@ -40,7 +40,9 @@ TEST_F(Abi, IsASharedObjectForThisProcessor) {
 TEST_F(Abi, ExportsExactlyTheFiveFunctions) {
     std::set<std::string> exported;
     for (const auto &sym : lib.dynamic_symbols()) {
-        if (!sym.defined) continue;
+        // Local entries (riscv64's linker keeps a section symbol here for
+        // its relocations) are not visible to other objects.
+        if (!sym.defined || sym.binding == STB_LOCAL) continue;
         exported.insert(sym.name);
         EXPECT_EQ(sym.type, static_cast<unsigned>(STT_FUNC)) << sym.name;
         EXPECT_EQ(sym.binding, static_cast<unsigned>(STB_GLOBAL)) << sym.name;

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "elf_file.h"
 #include "support.h"
 
@@ -22,7 +26,16 @@ TEST(Demo, PrintsItsLinesInOneWriteAndExitsWithItsStatus) {
     SeqPacketPair out;
     const int status = in_child([&] {
         dup2(out.writer, 1);
-        execl(SYSOUT_DEMO_FILE, SYSOUT_DEMO_FILE, static_cast<char *>(nullptr));
+        std::vector<std::string> words;
+#ifdef SYSOUT_TEST_EMULATOR
+        std::istringstream emulator(SYSOUT_TEST_EMULATOR);
+        for (std::string w; emulator >> w;) words.push_back(w);
+#endif
+        words.push_back(SYSOUT_DEMO_FILE);
+        std::vector<char *> argv;
+        for (auto &w : words) argv.push_back(&w[0]);
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
         _exit(127);
     });
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;

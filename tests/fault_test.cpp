@@ -195,6 +195,9 @@ unsigned long long &count_register(Regs &r) { return r.rdx; }
 using Regs = struct user_regs_struct;
 unsigned long long &count_register(Regs &r) { return r.regs[2]; }
 #elif defined(__riscv)
+}  // namespace
+#include <asm/ptrace.h>  // the C library's <sys/user.h> has no registers here
+namespace {
 using Regs = struct user_regs_struct;
 unsigned long &count_register(Regs &r) { return r.a2; }
 #endif

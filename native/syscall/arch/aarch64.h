@@ -1,0 +1,39 @@
+// System calls on Linux aarch64.
+//
+// Calling convention: the call number goes in x8 and the arguments in x0,
+// x1, x2 (up to x5); `svc #0` returns the result in x0 and preserves every
+// other register. A result from -4095 to -1 is an error number, negated.
+// aarch64 uses the generic system-call table: write is 64, exit_group 94.
+//
+// This file holds everything that is particular to the processor; the rest
+// of the library is written against these two numbers and two functions.
+#ifndef SYSOUT_ARCH_AARCH64_H
+#define SYSOUT_ARCH_AARCH64_H
+
+#define SYSOUT_NR_write 64
+#define SYSOUT_NR_exit_group 94
+
+namespace {
+
+[[gnu::always_inline]] inline long arch_syscall1(long nr, long a0) {
+    register long x8 __asm__("x8") = nr;
+    register long x0 __asm__("x0") = a0;
+    __asm__ volatile("svc #0" : "+r"(x0) : "r"(x8) : "memory");
+    return x0;
+}
+
+// "memory": the kernel reads the caller's bytes, so every store to them
+// must be done before the instruction.
+[[gnu::always_inline]] inline long arch_syscall3(long nr, long a0, long a1,
+                                                 long a2) {
+    register long x8 __asm__("x8") = nr;
+    register long x0 __asm__("x0") = a0;
+    register long x1 __asm__("x1") = a1;
+    register long x2 __asm__("x2") = a2;
+    __asm__ volatile("svc #0" : "+r"(x0) : "r"(x8), "r"(x1), "r"(x2) : "memory");
+    return x0;
+}
+
+}  // namespace
+
+#endif
