@@ -21,12 +21,7 @@ namespace {
 
 constexpr size_t kBuf = 4096;
 
-// Every test starts and ends with an empty buffer.
-class Buffered : public ::testing::Test {
-protected:
-    void SetUp() override { discard_pending(); }
-    void TearDown() override { discard_pending(); }
-};
+using Buffered = WithEmptyBuffer<>;
 
 // Pieces written from an empty buffer; the writes the kernel must have seen
 // by the end of them; and what an explicit flush then finds pending.
@@ -39,11 +34,7 @@ struct Sequence {
 
 void PrintTo(const Sequence &c, std::ostream *os) { *os << c.name; }
 
-class BufferedSequence : public ::testing::TestWithParam<Sequence> {
-protected:
-    void SetUp() override { discard_pending(); }
-    void TearDown() override { discard_pending(); }
-};
+using BufferedSequence = WithEmptyBuffer<::testing::TestWithParam<Sequence>>;
 
 TEST_P(BufferedSequence, WritesOnlyFullBuffersAndKeepsEveryByteInOrder) {
     const Sequence &c = GetParam();
@@ -123,7 +114,7 @@ TEST_F(Buffered, BytesOfAFailedFlushNeverReachAnotherDescriptor) {
 }
 
 // A writer thread blocked in the flush's write(2), and a way to interrupt it.
-class FlushRetry : public Buffered {
+class FlushRetry : public WithEmptyBuffer<> {
 protected:
     std::atomic<pid_t> tid{0};
     std::atomic<bool> done{false};
@@ -160,7 +151,7 @@ protected:
 
     void TearDown() override {
         if (writer.joinable()) writer.join();
-        Buffered::TearDown();
+        WithEmptyBuffer::TearDown();
     }
 };
 

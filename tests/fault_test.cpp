@@ -99,11 +99,7 @@ std::unique_ptr<Sink> full_nonblocking_pipe() {
     return s;
 }
 
-class Faults : public ::testing::TestWithParam<Fault> {
-protected:
-    void SetUp() override { discard_pending(); }
-    void TearDown() override { discard_pending(); }
-};
+using Faults = WithEmptyBuffer<::testing::TestWithParam<Fault>>;
 
 TEST_P(Faults, DirectWriteReturnsTheKernelsError) {
     const Fault &f = GetParam();
@@ -257,14 +253,14 @@ std::pair<int, bool> traced(size_t cut, const std::function<void()> &body) {
     return {status, was_cut};
 }
 
-class Tracer : public ::testing::Test {
+class Tracer : public WithEmptyBuffer<> {
 protected:
     void SetUp() override {
 #ifdef SYSOUT_TEST_EMULATED
         GTEST_SKIP() << "qemu-user cannot trace the program it emulates: no ptrace for this processor here";
 #endif
         if (under_valgrind()) GTEST_SKIP() << "valgrind performs the system calls itself; a tracer would edit its registers";
-        discard_pending();
+        WithEmptyBuffer::SetUp();
     }
 };
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "sysout.h"
 
 namespace sysout_test {
@@ -44,6 +46,14 @@ int in_child(const std::function<void()> &body);
 // Empties the library's buffer by flushing it to /dev/null, so that each
 // test starts from an empty buffer whatever ran before it.
 void discard_pending();
+
+// A fixture that starts and ends each test with an empty buffer.
+template <typename Base = ::testing::Test>
+class WithEmptyBuffer : public Base {
+protected:
+    void SetUp() override { discard_pending(); }
+    void TearDown() override { discard_pending(); }
+};
 
 // The library's own strlen, looked up in libsysout.so itself: in a test
 // process the C library's strlen, or a sanitizer's, may come first.
