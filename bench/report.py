@@ -207,6 +207,7 @@ set terminal svg size 1100,460 dynamic font 'sans,12' background '#ffffff'
 set output '{svg}'
 set multiplot layout 1,2
 set logscale xy
+set format x "%.0s%c"
 set grid
 set key top left
 set title 'Buffered output to /dev/null'
@@ -218,10 +219,10 @@ plot '{tmp}/w_sysout.dat' with linespoints lw 2 title 'buffered\\_syscall\\_writ
 set title 'strlen'
 set xlabel 'string length (bytes)'
 set ylabel 'bytes per ns (median)'
-set key top left
+set key bottom right
 plot '{tmp}/s_sysout.dat' with linespoints lw 2 title 'sysout strlen', \\
      '{tmp}/s_byte_loop.dat' with linespoints title 'byte loop', \\
-     '{tmp}/s_libc.dat' with linespoints dt 2 title 'C library strlen (reads ahead; reference)'
+     '{tmp}/s_libc.dat' with linespoints lc rgb '#999999' title 'C library strlen (reads ahead; reference)'
 unset multiplot
 """
         subprocess.run(["gnuplot"], input=script, text=True, check=True)
