@@ -19,7 +19,12 @@ check_needed() {
 
 case "$kind" in
   find-package-c|find-package-cxx|subdirectory)
-    cmake -S "$src/tests/consumers/$kind" -B "$work" \
+    case "$kind" in
+      find-package-c) project=find-package language=C ;;
+      find-package-cxx) project=find-package language=CXX ;;
+      subdirectory) project=subdirectory language=C ;;
+    esac
+    cmake -S "$src/tests/consumers/$project" -B "$work" -DCONSUMER_LANGUAGE="$language" \
       -DCMAKE_PREFIX_PATH="$prefix" -DSYSOUT_SOURCE_DIR="$src" \
       -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" >"$work.log" 2>&1 \
       || { cat "$work.log"; fail "configure"; }
