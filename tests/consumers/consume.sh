@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds one kind of consumer of an installed (or, for `subdirectory`, an
 # added) sysout in a folder of its own, runs it and checks what it printed.
-# usage: consume.sh KIND PREFIX WORKDIR SOURCE_DIR C_COMPILER CXX_COMPILER
+# usage: consume.sh KIND PREFIX WORKDIR SOURCE_DIR C_COMPILER CXX_COMPILER VERSION
 set -euo pipefail
-kind=$1 prefix=$2 work=$3 src=$4 cc=$5 cxx=$6
+kind=$1 prefix=$2 work=$3 src=$4 cc=$5 cxx=$6 version=$7
 rm -rf "$work"
 mkdir -p "$work"
 
@@ -40,6 +40,7 @@ case "$kind" in
   pkg-config)
     # A program with no C library, built from pkg-config's flags alone.
     export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+    [ "$(pkg-config --modversion sysout)" = "$version" ] || fail "sysout.pc says $(pkg-config --modversion sysout), not $version"
     read -r -a flags <<<"$(pkg-config --cflags --libs sysout)"
     libdir=$(pkg-config --variable=libdir sysout)
     "$cc" -std=c99 -ffreestanding -fno-builtin -fno-stack-protector -nostdlib \
