@@ -13,11 +13,10 @@ constexpr size_t syscall_buf_size = 4096;
 alignas(64) char syscall_buf[syscall_buf_size];
 size_t syscall_buf_len;  // pending bytes at the front of syscall_buf
 
-// Unaligned, alias-anything views of 2, 4, 8 and 16 bytes. Copying through
+// Unaligned, alias-anything views of 4, 8 and 16 bytes. Copying through
 // them keeps the copy inline and free of memcpy calls, which compilers emit
 // for variable-size (and, in clang, large constant-size) __builtin_memcpy.
 // (GNU attribute syntax: only on a typedef can aligned lower an alignment.)
-typedef unsigned short u16u __attribute__((__may_alias__, __aligned__(1)));
 typedef unsigned int u32u __attribute__((__may_alias__, __aligned__(1)));
 typedef unsigned long long u64u __attribute__((__may_alias__, __aligned__(1)));
 typedef char v16u
