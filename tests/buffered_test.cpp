@@ -182,10 +182,9 @@ TEST_F(FlushRetry, AShortWriteIsContinuedUntilEveryByteIsWritten) {
 TEST_F(FlushRetry, AnInterruptedWriteIsAskedAgain) {
     InterruptingSignal sig;
     int p[2];
-    ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
-    // One page of pipe holding one byte: a 4096-byte write, which the pipe
-    // must take whole, waits without taking anything.
-    ASSERT_EQ(fcntl(p[1], F_SETPIPE_SZ, 4096), 4096);
+    one_page_pipe(p);
+    // Holding one byte, it makes the flush's 4096-byte write wait without
+    // taking anything.
     ASSERT_EQ(syscall_write(p[1], "<", 1), 1);
 
     const std::string data = pattern(kBuf, 8);

@@ -91,8 +91,7 @@ std::unique_ptr<Sink> broken_pipe() {
 std::unique_ptr<Sink> full_nonblocking_pipe() {
     auto s = std::make_unique<Sink>();
     int p[2];
-    if (pipe2(p, O_CLOEXEC | O_NONBLOCK) != 0) abort();
-    if (fcntl(p[1], F_SETPIPE_SZ, 4096) != 4096) abort();
+    one_page_pipe(p, O_NONBLOCK);
     s->fd = p[1];
     s->reader = p[0];
     s->to_close = {p[0], p[1]};
@@ -150,8 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FaultsDirect, AnInterruptedWriteReturnsEINTRAndIsNotRetried) {
     InterruptingSignal sig;
     int p[2];
-    ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
-    ASSERT_EQ(fcntl(p[1], F_SETPIPE_SZ, 4096), 4096);
+    one_page_pipe(p);
     ASSERT_EQ(syscall_write(p[1], "<", 1), 1);  // a one-page write must now wait
     std::atomic<pid_t> tid{0};
     std::atomic<ssize_t> result{1};

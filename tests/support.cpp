@@ -43,6 +43,13 @@ std::vector<std::string> SeqPacketPair::records() const {
     return out;
 }
 
+void one_page_pipe(int fds[2], int flags) {
+    if (pipe2(fds, O_CLOEXEC | flags) != 0 || fcntl(fds[1], F_SETPIPE_SZ, 4096) != 4096) {
+        perror("one-page pipe");
+        abort();
+    }
+}
+
 std::string read_available(int fd) {
     std::string out;
     char buf[65536];

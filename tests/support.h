@@ -28,6 +28,11 @@ struct SeqPacketPair {
     std::vector<std::string> records() const;
 };
 
+// A pipe shrunk to one page (4096 bytes), with O_CLOEXEC and `flags`:
+// a write of up to a page must go in whole, so once anything is in it a
+// one-page write waits (or, non-blocking, meets EAGAIN).
+void one_page_pipe(int fds[2], int flags = 0);
+
 // Reads whatever `fd` holds now, without blocking.
 std::string read_available(int fd);
 
