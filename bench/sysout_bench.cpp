@@ -19,7 +19,7 @@
 namespace {
 
 constexpr size_t kPieces[] = {1, 8, 16, 64, 256, 1024, 4096, 65536};
-constexpr size_t kBuf = 4096;
+constexpr size_t kBuf = SYSOUT_BUFFER_SIZE;
 
 int dev_null() {
     static int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);

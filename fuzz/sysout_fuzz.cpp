@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr size_t kBuf = 4096;
+constexpr size_t kBuf = SYSOUT_BUFFER_SIZE;
 constexpr int kSockets = 3;
 
 struct World {

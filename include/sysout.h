@@ -35,6 +35,10 @@ extern "C" {
 #  define SYSOUT_NOEXCEPT
 #endif
 
+/* The capacity in bytes of the one process-wide buffer of
+ * buffered_syscall_write, fixed when the library is built. */
+#define SYSOUT_BUFFER_SIZE 4096
+
 /* The same types as the C library's size_t and ssize_t, spelled from the
  * compiler's own macros so that no header is needed. */
 typedef __SIZE_TYPE__ sysout_size_t;

@@ -19,7 +19,7 @@ using namespace sysout_test;
 
 namespace {
 
-constexpr size_t kBuf = 4096;
+constexpr size_t kBuf = SYSOUT_BUFFER_SIZE;
 
 using Buffered = WithEmptyBuffer<>;
 

@@ -29,7 +29,7 @@ using namespace sysout_test;
 
 namespace {
 
-constexpr size_t kBuf = 4096;
+constexpr size_t kBuf = SYSOUT_BUFFER_SIZE;
 
 // A descriptor that fails, and a way to read whatever did reach it.
 struct Sink {

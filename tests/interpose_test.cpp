@@ -46,10 +46,10 @@ TEST(Interposition, TheInternalFlushIsACallOfTheExportedName) {
     ASSERT_NE(library(), nullptr);
     SeqPacketPair sock;
     flush_calls = 0;
-    const std::string data = pattern(2 * 4096 + 10);
+    const std::string data = pattern(2 * SYSOUT_BUFFER_SIZE + 10);
     buffered_syscall_write(sock.writer, data.data(), data.size());
     EXPECT_EQ(flush_calls, 2);
-    EXPECT_EQ(sizes(sock.records()), (std::vector<size_t>{4096, 4096}));
+    EXPECT_EQ(sizes(sock.records()), (std::vector<size_t>{SYSOUT_BUFFER_SIZE, SYSOUT_BUFFER_SIZE}));
     buffered_syscall_flush(sock.writer);
 }
 

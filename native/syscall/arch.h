@@ -1,7 +1,19 @@
-// Picks the processor's system-call header. A new processor is one new
-// file under arch/ that defines SYSOUT_NR_write, SYSOUT_NR_exit_group,
-// arch_syscall1 and arch_syscall3 (and, if it has a fast block move,
-// SYSOUT_ARCH_BULK_COPY_MIN and arch_copy_forward), and one line here.
+// Picks the processor's system-call header: the one place that knows which
+// processor the library is built for.
+//
+// Each arch/<proc>.h holds only system-call facts and defines:
+//   SYSOUT_NR_write, SYSOUT_NR_exit_group
+//     the two system-call numbers, as macros (the tests check them against
+//     the toolchain's <sys/syscall.h>);
+//   long arch_syscall1(long nr, long a0)
+//   long arch_syscall3(long nr, long a0, long a1, long a2)
+//     in namespace sysout::detail, always inline: one system-call
+//     instruction with a "memory" clobber (the kernel reads the caller's
+//     bytes), returning the kernel's result as the library reports it: a
+//     count, or a negated error number from -4095 to -1. A processor that
+//     signals errors another way (a flag beside a positive number) turns
+//     them into that form here.
+// A new processor is one such file and one line below.
 #ifndef SYSOUT_ARCH_H
 #define SYSOUT_ARCH_H
 

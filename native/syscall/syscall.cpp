@@ -1,7 +1,10 @@
 // The direct system calls: each is exactly one kernel entry.
-#include "internal.h"
+#include "syscall.h"
 
-ssize_t syscall_write(int fd, const char *buf, size_t count) noexcept {
+using sysout::detail::_internal_syscall_exit;
+using sysout::detail::_internal_syscall_write;
+
+sysout_ssize_t syscall_write(int fd, const char *buf, sysout_size_t count) noexcept {
     return _internal_syscall_write(fd, buf, count);
 }
 

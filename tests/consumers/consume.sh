@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds one kind of consumer of an installed (or, for `subdirectory`, an
 # added) sysout in a folder of its own, runs it and checks what it printed.
-# usage: consume.sh KIND PREFIX WORKDIR SOURCE_DIR C_COMPILER CXX_COMPILER VERSION
+# usage: consume.sh KIND PREFIX WORKDIR SOURCE_DIR C_COMPILER CXX_COMPILER VERSION FREESTANDING_FLAGS
+# FREESTANDING_FLAGS: the build's flags for a program with no C library.
 set -euo pipefail
-kind=$1 prefix=$2 work=$3 src=$4 cc=$5 cxx=$6 version=$7
+kind=$1 prefix=$2 work=$3 src=$4 cc=$5 cxx=$6 version=$7 freestanding=$8
 rm -rf "$work"
 mkdir -p "$work"
 
@@ -42,8 +43,9 @@ case "$kind" in
     export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
     [ "$(pkg-config --modversion sysout)" = "$version" ] || fail "sysout.pc says $(pkg-config --modversion sysout), not $version"
     read -r -a flags <<<"$(pkg-config --cflags --libs sysout)"
+    read -r -a freestanding_flags <<<"$freestanding"
     libdir=$(pkg-config --variable=libdir sysout)
-    "$cc" -std=c99 -ffreestanding -fno-builtin -fno-stack-protector -nostdlib \
+    "$cc" -std=c99 "${freestanding_flags[@]}" \
       -o "$work/demo" "$src/examples/demo.c" "${flags[@]}" -Wl,-rpath,"$libdir" \
       || fail "compile"
     check_needed "$work/demo"

@@ -5,15 +5,15 @@
 // other register. A result from -4095 to -1 is an error number, negated.
 // aarch64 uses the generic system-call table: write is 64, exit_group 94.
 //
-// This file holds everything that is particular to the processor; the rest
-// of the library is written against these two numbers and two functions.
+// This file holds the processor's system-call facts; the rest of the
+// library is written against these two numbers and two functions.
 #ifndef SYSOUT_ARCH_AARCH64_H
 #define SYSOUT_ARCH_AARCH64_H
 
 #define SYSOUT_NR_write 64
 #define SYSOUT_NR_exit_group 94
 
-namespace {
+namespace sysout::detail {
 
 [[gnu::always_inline]] inline long arch_syscall1(long nr, long a0) {
     register long x8 __asm__("x8") = nr;
@@ -34,6 +34,6 @@ namespace {
     return x0;
 }
 
-}  // namespace
+}  // namespace sysout::detail
 
 #endif

@@ -5,16 +5,15 @@
 // in rax and overwrites rcx (the return address) and r11 (the flags). A
 // result from -4095 to -1 is an error number, negated.
 //
-// This file holds everything that is particular to the processor; the rest
-// of the library is written against these two numbers, two functions and
-// the optional bulk copy below.
+// This file holds the processor's system-call facts; the rest of the
+// library is written against these two numbers and two functions.
 #ifndef SYSOUT_ARCH_X86_64_H
 #define SYSOUT_ARCH_X86_64_H
 
 #define SYSOUT_NR_write 1
 #define SYSOUT_NR_exit_group 231
 
-namespace {
+namespace sysout::detail {
 
 [[gnu::always_inline]] inline long arch_syscall1(long nr, long a0) {
     register long rax __asm__("rax") = nr;
@@ -41,16 +40,6 @@ namespace {
     return rax;
 }
 
-// Optional: a forward copy for long runs. `rep movsb` is a byte-by-byte
-// forward copy by definition (the ABI keeps the direction flag clear), and
-// processors with fast string moves run it at full cache bandwidth.
-#define SYSOUT_ARCH_BULK_COPY_MIN 512
-
-[[gnu::always_inline]] inline void arch_copy_forward(char *d, const char *s,
-                                                     unsigned long n) {
-    __asm__ volatile("rep movsb" : "+D"(d), "+S"(s), "+c"(n) : : "memory");
-}
-
-}  // namespace
+}  // namespace sysout::detail
 
 #endif
