@@ -25,6 +25,9 @@ typedef block4 block4_view __attribute__((__may_alias__, __aligned__(1)));
 typedef block8 block8_view __attribute__((__may_alias__, __aligned__(1)));
 typedef block16 block16_view __attribute__((__may_alias__, __aligned__(1)));
 
+static_assert(sizeof(block4) == 4 && sizeof(block8) == 8, "a block's width is its name");
+
+// Loads and stores at any address, one of each per width.
 template <class Block> Block load(const char *p);
 
 template <> [[gnu::always_inline]] inline block4 load<block4>(const char *p) {
