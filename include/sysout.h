@@ -35,6 +35,14 @@ extern "C" {
 #  define SYSOUT_NOEXCEPT
 #endif
 
+/* The declarations below stay quiet under a user's strictest warnings:
+ * clang's -Wc++98-compat would flag the noexcept that C++11 and later
+ * need, and -Wredundant-decls the strlen that repeats <string.h>'s. */
+#pragma GCC diagnostic push
+#ifdef __clang__
+#  pragma clang diagnostic ignored "-Wc++98-compat"
+#endif
+
 /* The capacity in bytes of the one process-wide buffer of
  * buffered_syscall_write, fixed when the library is built. */
 #define SYSOUT_BUFFER_SIZE 4096
@@ -117,7 +125,10 @@ SYSOUT_API void buffered_syscall_flush(int fd) SYSOUT_NOEXCEPT;
  * thread. Never checks s (it must not be null and must be terminated) and
  * never calls anything, the C library's strlen included.
  */
+#pragma GCC diagnostic ignored "-Wredundant-decls"
 SYSOUT_API sysout_size_t strlen(const char *s) SYSOUT_NOEXCEPT;
+
+#pragma GCC diagnostic pop
 
 #ifdef __cplusplus
 } /* extern "C" */

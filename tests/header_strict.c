@@ -1,0 +1,7 @@
+/* The public header after the C library's <string.h>, under the strictest
+ * warnings a user may pass (GCC: -Wredundant-decls, clang: -Weverything;
+ * see CMakeLists.txt): its strlen repeats <string.h>'s declaration. */
+#include <string.h>
+#include <sysout.h>
+
+typedef char header_strict_c_size[sizeof(sysout_size_t) == sizeof(size_t) ? 1 : -1];

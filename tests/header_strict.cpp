@@ -1,0 +1,7 @@
+// The public header after the C library's <string.h>, as C++17, under the
+// strictest warnings a user may pass (GCC: -Wredundant-decls, clang:
+// -Weverything, which includes -Wc++98-compat; see CMakeLists.txt).
+#include <string.h>
+#include <sysout.h>
+
+typedef char header_strict_cpp_size[sizeof(sysout_size_t) == sizeof(size_t) ? 1 : -1];
