@@ -6,14 +6,9 @@
  */
 #include <sysout.h>
 
-#define DEMO_EXIT_STATUS 3
+#include "demo_lines.h"
 
-static const char *const lines[] = {
-    "sysout demo: no C library in this process.\n",
-    "Each line is measured with strlen and buffered;\n",
-    "one flush hands all of them to the kernel in a single write.\n",
-    "Exiting with status 3 through exit_group.\n",
-};
+static const char *const lines[] = {DEMO_LINES};
 
 static SYSOUT_NORETURN void demo_main(void) {
     unsigned i;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_lines.h"
 #include "elf_file.h"
 #include "support.h"
 
@@ -39,14 +40,12 @@ TEST(Demo, PrintsItsLinesInOneWriteAndExitsWithItsStatus) {
         _exit(127);
     });
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_EQ(WEXITSTATUS(status), DEMO_EXIT_STATUS);
+    std::string all_lines;
+    for (const char *line : {DEMO_LINES}) all_lines += line;
     const auto records = out.records();
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0],
-              "sysout demo: no C library in this process.\n"
-              "Each line is measured with strlen and buffered;\n"
-              "one flush hands all of them to the kernel in a single write.\n"
-              "Exiting with status 3 through exit_group.\n");
+    EXPECT_EQ(records[0], all_lines);
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds one kind of consumer of an installed (or, for `subdirectory`, an
 # added) sysout in a folder of its own, runs it and checks what it printed.
-# usage: consume.sh KIND PREFIX WORKDIR SOURCE_DIR C_COMPILER CXX_COMPILER VERSION FREESTANDING_FLAGS
-# FREESTANDING_FLAGS: the build's flags for a program with no C library.
+# usage: consume.sh KIND PREFIX WORKDIR SOURCE_DIR C_COMPILER CXX_COMPILER VERSION FREESTANDING_FLAGS DEMO
+# FREESTANDING_FLAGS: the build's flags for a program with no C library;
+# DEMO: the demo built in the tree, which the pkg-config consumer rebuilds.
 set -euo pipefail
-kind=$1 prefix=$2 work=$3 src=$4 cc=$5 cxx=$6 version=$7 freestanding=$8
+kind=$1 prefix=$2 work=$3 src=$4 cc=$5 cxx=$6 version=$7 freestanding=$8 demo=$9
 rm -rf "$work"
 mkdir -p "$work"
 
@@ -39,7 +40,9 @@ case "$kind" in
     got=$("$work/consumer") || fail "exit status $?"
     ;;
   pkg-config)
-    # A program with no C library, built from pkg-config's flags alone.
+    # A program with no C library, built from pkg-config's flags alone: it
+    # must do what the demo built in the tree does (the Demo tests check
+    # that one against the lines it is written from).
     export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
     [ "$(pkg-config --modversion sysout)" = "$version" ] || fail "sysout.pc says $(pkg-config --modversion sysout), not $version"
     read -r -a flags <<<"$(pkg-config --cflags --libs sysout)"
@@ -53,9 +56,10 @@ case "$kind" in
     set +e
     got=$("$work/demo")
     status=$?
+    want=$("$demo")
+    want_status=$?
     set -e
-    [ "$status" = 3 ] || fail "exit status $status, not 3"
-    want=$'sysout demo: no C library in this process.\nEach line is measured with strlen and buffered;\none flush hands all of them to the kernel in a single write.\nExiting with status 3 through exit_group.'
+    [ "$status" = "$want_status" ] || fail "exit status $status, not $want_status"
     ;;
   *) fail "unknown kind" ;;
 esac
