@@ -15,6 +15,12 @@
 #ifndef SYSOUT_H
 #define SYSOUT_H
 
+/* The version of this header. The build reads it from here, so the CMake
+ * package and sysout.pc always carry the same. */
+#define SYSOUT_VERSION_MAJOR 0
+#define SYSOUT_VERSION_MINOR 2
+#define SYSOUT_VERSION_PATCH 0
+
 /* The one export marker: the library is built with hidden visibility and
  * these five declarations are all that it makes visible. */
 #define SYSOUT_API __attribute__((__visibility__("default")))

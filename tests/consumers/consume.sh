@@ -27,7 +27,7 @@ case "$kind" in
       subdirectory) project=subdirectory language=C ;;
     esac
     cmake -S "$src/tests/consumers/$project" -B "$work" -DCONSUMER_LANGUAGE="$language" \
-      -DCMAKE_PREFIX_PATH="$prefix" -DSYSOUT_SOURCE_DIR="$src" \
+      -DCMAKE_PREFIX_PATH="$prefix" -DSYSOUT_SOURCE_DIR="$src" -DSYSOUT_VERSION_WANTED="$version" \
       -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" >"$work.log" 2>&1 \
       || { cat "$work.log"; fail "configure"; }
     cmake --build "$work" >>"$work.log" 2>&1 || { cat "$work.log"; fail "build"; }
@@ -45,6 +45,10 @@ case "$kind" in
     # that one against the lines it is written from).
     export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
     [ "$(pkg-config --modversion sysout)" = "$version" ] || fail "sysout.pc says $(pkg-config --modversion sysout), not $version"
+    read -r -a cflags <<<"$(pkg-config --cflags sysout)"
+    header_version=$(printf '#include <sysout.h>\nsysout_version=SYSOUT_VERSION_MAJOR.SYSOUT_VERSION_MINOR.SYSOUT_VERSION_PATCH\n' \
+      | "$cc" -E -P "${cflags[@]}" - | sed -n 's/^sysout_version=//p' | tr -d ' ')
+    [ "$header_version" = "$version" ] || fail "the header found through sysout.pc says $header_version, not $version"
     read -r -a flags <<<"$(pkg-config --cflags --libs sysout)"
     read -r -a freestanding_flags <<<"$freestanding"
     libdir=$(pkg-config --variable=libdir sysout)
