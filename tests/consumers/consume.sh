@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds one kind of consumer of an installed (or, for `subdirectory`, an
 # added) sysout in a folder of its own, runs it and checks what it printed.
-# usage: consume.sh KIND PREFIX WORKDIR SOURCE_DIR C_COMPILER CXX_COMPILER VERSION FREESTANDING_FLAGS DEMO
+# usage: consume.sh KIND PREFIX WORKDIR SOURCE_DIR C_COMPILER CXX_COMPILER VERSION FREESTANDING_FLAGS DEMO LIBDIR
 # FREESTANDING_FLAGS: the build's flags for a program with no C library;
-# DEMO: the demo built in the tree, which the pkg-config consumer rebuilds.
+# DEMO: the demo built in the tree, which the pkg-config consumer rebuilds;
+# LIBDIR: the library folder, relative to PREFIX (lib, or lib/<triple>).
 set -euo pipefail
-kind=$1 prefix=$2 work=$3 src=$4 cc=$5 cxx=$6 version=$7 freestanding=$8 demo=$9
+kind=$1 prefix=$2 work=$3 src=$4 cc=$5 cxx=$6 version=$7 freestanding=$8 demo=$9 libdir_rel=${10}
 rm -rf "$work"
 mkdir -p "$work"
 
@@ -43,7 +44,7 @@ case "$kind" in
     # A program with no C library, built from pkg-config's flags alone: it
     # must do what the demo built in the tree does (the Demo tests check
     # that one against the lines it is written from).
-    export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+    export PKG_CONFIG_PATH="$prefix/$libdir_rel/pkgconfig"
     [ "$(pkg-config --modversion sysout)" = "$version" ] || fail "sysout.pc says $(pkg-config --modversion sysout), not $version"
     read -r -a cflags <<<"$(pkg-config --cflags sysout)"
     header_version=$(printf '#include <sysout.h>\nsysout_version=SYSOUT_VERSION_MAJOR.SYSOUT_VERSION_MINOR.SYSOUT_VERSION_PATCH\n' \
