@@ -8,9 +8,8 @@
  * when both are seen in one translation unit. It is valid C89 and later,
  * and C++98 and later, for GCC and clang.
  *
- * Results that come from the kernel are returned as the kernel gave them:
- * a count of bytes, or a negated error number such as -9 (EBADF). Nothing
- * here sets errno, checks an argument, allocates, locks or logs.
+ * Each function's full contract is in its manual page, named below;
+ * sysout(7) is the overview.
  */
 #ifndef SYSOUT_H
 #define SYSOUT_H
@@ -58,80 +57,28 @@ extern "C" {
 typedef __SIZE_TYPE__ sysout_size_t;
 typedef __PTRDIFF_TYPE__ sysout_ssize_t;
 
-/*
- * syscall_write - one write(2) system call.
- *
- * fd, buf and count go to the kernel unchanged and unchecked: a count of 0,
- * a null buf or a closed descriptor are all the kernel's to judge.
- * Returns the number of bytes the kernel took (0 to count; fewer than count
- * is possible on pipes, sockets and terminals, and is not continued), or a
- * negated error number (-9 for a descriptor that is not open, -14 for an
- * unreadable buf, -4 when a signal interrupted it before any byte; none is
- * retried). Bypasses the buffer: bytes still pending there come after these.
- * Stateless; safe from any thread, at any time.
- * Never checks its arguments, sets errno, continues a short write, retries
- * or touches the buffer.
- */
+/* One write(2) system call, arguments unchanged; returns the kernel's
+ * answer: a count of bytes, or a negated error number. See syscall_write(3). */
 SYSOUT_API sysout_ssize_t syscall_write(int fd, const char *buf,
                                         sysout_size_t count) SYSOUT_NOEXCEPT;
 
-/*
- * syscall_exit - one exit_group(2) system call; never returns.
- *
- * Ends every thread of the process at once. The parent sees the low eight
- * bits of code as the exit status (256 gives 0, -1 gives 255).
- * Flushes nothing: bytes pending in the buffer are lost, so call
- * buffered_syscall_flush first. Runs no exit handlers and no finalisers.
- * Safe from any thread. Never fails and never returns.
- */
+/* One exit_group(2) system call: ends every thread, flushes nothing, never
+ * returns. See syscall_exit(3). */
 SYSOUT_API SYSOUT_NORETURN void syscall_exit(int code) SYSOUT_NOEXCEPT;
 
-/*
- * buffered_syscall_write - append count bytes to the process-wide buffer.
- *
- * The buffer holds 4096 bytes. Each time it becomes exactly full it is
- * flushed to fd, so n bytes written into a buffer holding k bytes cause
- * (k + n) / 4096 writes of 4096 bytes each, and leave the remainder
- * pending. Every byte passes through the buffer, however large count is.
- * The buffer remembers no descriptor: pending bytes go to the descriptor
- * of whichever call flushes them.
- * Returns count, always: the bytes accepted into the buffer, not those that
- * reached fd. A count of 0 does nothing and does not read buf. buf must
- * point to count readable bytes; it is not kept after the call.
- * Never checks its arguments, sets errno, reports a failed flush (its bytes
- * are dropped, see buffered_syscall_flush), locks, or flushes at exit.
- * Not thread-safe: one thread at a time, never from a signal handler that
- * may interrupt another buffered call.
- */
+/* Appends count bytes to the process-wide buffer, writing it to fd each time
+ * it is full; returns count. See buffered_syscall_write(3). */
 SYSOUT_API sysout_ssize_t buffered_syscall_write(int fd, const char *buf,
                                                  sysout_size_t count)
     SYSOUT_NOEXCEPT;
 
-/*
- * buffered_syscall_flush - write every pending byte to fd; empty the buffer.
- *
- * Does nothing when no byte is pending. Otherwise writes the pending bytes
- * in one write(2), and only asks the kernel again when it took fewer bytes
- * than were pending (a short write: it goes on with the rest) or was
- * interrupted before taking any (EINTR: it asks again). Any other error
- * (EBADF, ENOSPC, EPIPE, EAGAIN, ...) or a write of 0 bytes stops it, and
- * what was not written is discarded: it never reaches another descriptor
- * later. The buffer is empty afterwards in every case.
- * Never reports anything, sets errno, locks, or runs by itself at exit.
- * Not thread-safe, as buffered_syscall_write.
- */
+/* Writes every pending byte to fd and empties the buffer; reports nothing.
+ * See buffered_syscall_flush(3). */
 SYSOUT_API void buffered_syscall_flush(int fd) SYSOUT_NOEXCEPT;
 
-/*
- * strlen - the number of bytes before the first zero byte of s.
- *
- * Reads s one byte at a time and never past the terminator, so a string
- * that ends at the last byte of a readable page is safe. Every nonzero byte
- * counts, whatever its high bit. Constant stack, stateless, safe from any
- * thread. Never checks s (it must not be null and must be terminated) and
- * never calls anything, the C library's strlen included.
- */
 #pragma GCC diagnostic ignored "-Wredundant-decls"
+/* The number of bytes before the first zero byte of s, read one at a time.
+ * See sysout(7). */
 SYSOUT_API sysout_size_t strlen(const char *s) SYSOUT_NOEXCEPT;
 
 #pragma GCC diagnostic pop
