@@ -5,8 +5,7 @@
 # library at all: the library itself, the demo, and the consumer test that
 # builds the demo from pkg-config's flags (which takes the plain lists).
 set(SYSOUT_FREESTANDING_COMPILE_FLAGS
-  -ffreestanding -fno-builtin -nostdinc -fno-stack-protector
-  -fno-asynchronous-unwind-tables -fno-unwind-tables)
+  -ffreestanding -fno-builtin -nostdinc -fno-stack-protector)
 set(SYSOUT_FREESTANDING_LINK_FLAGS -nostdlib -Wl,-z,defs)
 add_library(sysout_freestanding INTERFACE)
 target_compile_options(sysout_freestanding INTERFACE
@@ -19,6 +18,42 @@ target_compile_options(sysout_freestanding INTERFACE
 # checks are off; nothing linked without a C library is built then.
 if(NOT SYSOUT_SANITIZE AND NOT SYSOUT_BUILD_FUZZER)
   target_link_options(sysout_freestanding INTERFACE ${SYSOUT_FREESTANDING_LINK_FLAGS})
+endif()
+
+# sysout_hardened: the protections that the library, the archive and both
+# demos carry.
+# - Asynchronous unwind tables, and their index (PT_GNU_EH_FRAME), through
+#   which backtraces, profilers and crash reporters pass the library's
+#   frames. GCC does not ask the linker for the index in a -static link,
+#   and riscv64's GCC makes no tables by default. Exceptions stay off:
+#   the tables need no personality routine and nothing at run time.
+# - A stack that cannot run code, and full RELRO: everything the loader
+#   fills, the PLT's slots included, at load (BIND_NOW) and then read-only.
+# - The processor's control-flow marks, below.
+#
+# What each processor (CMAKE_SYSTEM_PROCESSOR) adds. One without an entry
+# has no marks that GCC and clang make, and adds nothing.
+# - x86_64: IBT and SHSTK. Every function that an indirect call may reach
+#   starts with endbr64, and the objects carry both features in their GNU
+#   property note. The linker keeps a feature only if every object has it,
+#   and a library without them turns both off in every process that loads
+#   it, so an object without the marks fails the link.
+# - aarch64: BTI and PAC: landing pads, and signed return addresses.
+# - riscv64: binutils 2.40's default linker script places .got, which holds
+#   the PLT's slots, after the end of RELRO; this script fragment moves it
+#   in, next to .dynamic.
+set(SYSOUT_HARDENED_COMPILE_FLAGS_x86_64 -fcf-protection=full)
+set(SYSOUT_HARDENED_LINK_FLAGS_x86_64 -Wl,-z,cet-report=error)
+set(SYSOUT_HARDENED_COMPILE_FLAGS_aarch64 -mbranch-protection=standard)
+set(SYSOUT_HARDENED_LINK_FLAGS_riscv64 "-Wl,-T,${CMAKE_CURRENT_LIST_DIR}/riscv64-got-in-relro.ld")
+add_library(sysout_hardened INTERFACE)
+target_compile_options(sysout_hardened INTERFACE
+  -fasynchronous-unwind-tables ${SYSOUT_HARDENED_COMPILE_FLAGS_${CMAKE_SYSTEM_PROCESSOR}})
+# As with the freestanding link checks: off where the host's runtimes come in.
+if(NOT SYSOUT_SANITIZE AND NOT SYSOUT_BUILD_FUZZER)
+  target_link_options(sysout_hardened INTERFACE
+    -Wl,--eh-frame-hdr -Wl,-z,noexecstack -Wl,-z,relro -Wl,-z,now
+    ${SYSOUT_HARDENED_LINK_FLAGS_${CMAKE_SYSTEM_PROCESSOR}})
 endif()
 
 # sysout_sanitizers: ASan and UBSan, stopping at the first report, for the

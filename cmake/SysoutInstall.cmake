@@ -1,11 +1,12 @@
-# Install rules: the library, the header, a CMake package exporting
-# sysout::sysout, and a pkg-config file.
+# Install rules: the library and the archive, the header, a CMake package
+# exporting sysout::sysout and sysout::static, and a pkg-config file.
 include(CMakePackageConfigHelpers)
 
 set(SYSOUT_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/sysout")
 
-install(TARGETS sysout EXPORT sysoutTargets
-  LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}")
+install(TARGETS sysout sysout_static EXPORT sysoutTargets
+  LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}"
+  ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}")
 install(FILES "${PROJECT_SOURCE_DIR}/include/sysout.h"
   DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}")
 

@@ -1,8 +1,8 @@
 /*
  * A program with no C library at all: its own entry point, no libc, no
- * start files. It links against libsysout.so alone, measures its lines
- * with the library's strlen, prints them through the buffer, flushes once,
- * and ends with a status of its choosing.
+ * start files. It links against libsysout.so or libsysout.a alone,
+ * measures its lines with the library's strlen, prints them through the
+ * buffer, flushes once, and ends with a status of its choosing.
  */
 #include <sysout.h>
 
@@ -27,5 +27,11 @@ static SYSOUT_NORETURN void demo_main(void) {
 __attribute__((force_align_arg_pointer))
 #endif
 SYSOUT_NORETURN void _start(void) {
+#if defined(__riscv)
+    /* The linker may turn accesses to data near __global_pointer$ into
+     * accesses relative to gp, which start code sets: in a program linked
+     * statically nothing else would. (Not itself relaxed, of course.) */
+    __asm__ volatile(".option push\n.option norelax\nlla gp, __global_pointer$\n.option pop");
+#endif
     demo_main();
 }

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Builds one kind of consumer of an installed (or, for `subdirectory`, an
 # added) sysout in a folder of its own, runs it and checks what it printed.
-# usage: consume.sh KIND PREFIX WORKDIR SOURCE_DIR C_COMPILER CXX_COMPILER VERSION FREESTANDING_FLAGS DEMO LIBDIR
-# FREESTANDING_FLAGS: the build's flags for a program with no C library;
-# DEMO: the demo built in the tree, which the pkg-config consumer rebuilds;
-# LIBDIR: the library folder, relative to PREFIX (lib, or lib/<triple>).
+# usage: consume.sh KIND PREFIX WORKDIR SOURCE_DIR C_COMPILER CXX_COMPILER VERSION COMPILE_FLAGS LINK_FLAGS DEMO LIBDIR
+# COMPILE_FLAGS, LINK_FLAGS: the build's flags for a program with no C
+# library; DEMO: the demo built in the tree, which the libc-free consumers
+# rebuild; LIBDIR: the library folder, relative to PREFIX (lib, or
+# lib/<triple>).
 set -euo pipefail
-kind=$1 prefix=$2 work=$3 src=$4 cc=$5 cxx=$6 version=$7 freestanding=$8 demo=$9 libdir_rel=${10}
+kind=$1 prefix=$2 work=$3 src=$4 cc=$5 cxx=$6 version=$7 compile_flags=$8 link_flags=$9 demo=${10} libdir_rel=${11}
+read -r -a freestanding_flags <<<"$compile_flags"
+read -r -a freestanding_link_flags <<<"$link_flags"
 rm -rf "$work"
 mkdir -p "$work"
 
@@ -20,51 +23,79 @@ check_needed() {
   if grep -q / <<<"$needed"; then fail "a path is recorded as needed: $needed"; fi
 }
 
+# A program linked statically against libsysout.a needs no loader at all.
+check_loader_free() {
+  local headers
+  headers=$(readelf -lW "$1")
+  if grep -qE '^ +(INTERP|DYNAMIC) ' <<<"$headers"; then fail "needs a loader: $headers"; fi
+}
+
+# A rebuilt demo must do what the demo built in the tree does (the Demo
+# tests check that one against the lines it is written from).
+run_like_the_demo() {
+  set +e
+  got=$("$1")
+  local status=$?
+  want=$("$demo")
+  local want_status=$?
+  set -e
+  [ "$status" = "$want_status" ] || fail "exit status $status, not $want_status"
+}
+
 case "$kind" in
-  find-package-c|find-package-cxx|subdirectory)
+  find-package-c|find-package-cxx|find-package-static|subdirectory)
+    static=OFF
     case "$kind" in
       find-package-c) project=find-package language=C ;;
       find-package-cxx) project=find-package language=CXX ;;
+      find-package-static) project=find-package language=C static=ON ;;
       subdirectory) project=subdirectory language=C ;;
     esac
     cmake -S "$src/tests/consumers/$project" -B "$work" -DCONSUMER_LANGUAGE="$language" \
+      -DCONSUMER_STATIC="$static" -DCONSUMER_COMPILE_FLAGS="$compile_flags" -DCONSUMER_LINK_FLAGS="$link_flags" \
       -DCMAKE_PREFIX_PATH="$prefix" -DSYSOUT_SOURCE_DIR="$src" -DSYSOUT_VERSION_WANTED="$version" \
       -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" >"$work.log" 2>&1 \
       || { cat "$work.log"; fail "configure"; }
     cmake --build "$work" >>"$work.log" 2>&1 || { cat "$work.log"; fail "build"; }
-    check_needed "$work/consumer"
-    case "$kind" in
-      find-package-c) want="hello from a C consumer" ;;
-      find-package-cxx) want="hello from a C++ consumer" ;;
-      subdirectory) want="hello from a parent project" ;;
-    esac
-    got=$("$work/consumer") || fail "exit status $?"
+    if [ "$static" = ON ]; then
+      # The demo, linked statically through sysout::static.
+      check_loader_free "$work/consumer"
+      run_like_the_demo "$work/consumer"
+    else
+      check_needed "$work/consumer"
+      case "$kind" in
+        find-package-c) want="hello from a C consumer" ;;
+        find-package-cxx) want="hello from a C++ consumer" ;;
+        subdirectory) want="hello from a parent project" ;;
+      esac
+      got=$("$work/consumer") || fail "exit status $?"
+    fi
     ;;
-  pkg-config)
-    # A program with no C library, built from pkg-config's flags alone: it
-    # must do what the demo built in the tree does (the Demo tests check
-    # that one against the lines it is written from).
+  pkg-config|pkg-config-static)
+    # A program with no C library, built from pkg-config's flags alone:
+    # against libsysout.so, or with -static against libsysout.a.
     export PKG_CONFIG_PATH="$prefix/$libdir_rel/pkgconfig"
     [ "$(pkg-config --modversion sysout)" = "$version" ] || fail "sysout.pc says $(pkg-config --modversion sysout), not $version"
     read -r -a cflags <<<"$(pkg-config --cflags sysout)"
     header_version=$(printf '#include <sysout.h>\nsysout_version=SYSOUT_VERSION_MAJOR.SYSOUT_VERSION_MINOR.SYSOUT_VERSION_PATCH\n' \
       | "$cc" -E -P "${cflags[@]}" - | sed -n 's/^sysout_version=//p' | tr -d ' ')
     [ "$header_version" = "$version" ] || fail "the header found through sysout.pc says $header_version, not $version"
-    read -r -a flags <<<"$(pkg-config --cflags --libs sysout)"
-    read -r -a freestanding_flags <<<"$freestanding"
-    libdir=$(pkg-config --variable=libdir sysout)
-    "$cc" -std=c99 "${freestanding_flags[@]}" \
-      -o "$work/demo" "$src/examples/demo.c" "${flags[@]}" -Wl,-rpath,"$libdir" \
-      || fail "compile"
-    check_needed "$work/demo"
-    [ "$(readelf -d "$work/demo" | grep -c '(NEEDED)')" = 1 ] || fail "needs more than libsysout.so"
-    set +e
-    got=$("$work/demo")
-    status=$?
-    want=$("$demo")
-    want_status=$?
-    set -e
-    [ "$status" = "$want_status" ] || fail "exit status $status, not $want_status"
+    if [ "$kind" = pkg-config ]; then
+      read -r -a flags <<<"$(pkg-config --cflags --libs sysout)"
+      flags+=(-Wl,-rpath,"$(pkg-config --variable=libdir sysout)")
+    else
+      read -r -a flags <<<"$(pkg-config --static --cflags --libs sysout)"
+      flags+=(-static)
+    fi
+    "$cc" -std=c99 "${freestanding_flags[@]}" "${freestanding_link_flags[@]}" \
+      -o "$work/demo" "$src/examples/demo.c" "${flags[@]}" || fail "compile"
+    if [ "$kind" = pkg-config ]; then
+      check_needed "$work/demo"
+      [ "$(readelf -d "$work/demo" | grep -c '(NEEDED)')" = 1 ] || fail "needs more than libsysout.so"
+    else
+      check_loader_free "$work/demo"
+    fi
+    run_like_the_demo "$work/demo"
     ;;
   *) fail "unknown kind" ;;
 esac

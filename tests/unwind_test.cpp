@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: MIT
+// Unwinding through the library: a backtrace taken from a signal handler
+// while a thread is blocked in syscall_write (where a hang watchdog or a
+// profiler samples it) must go on past the library's frame into its
+// callers'. That needs the library's unwind tables.
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "support.h"
+
+using namespace sysout_test;
+
+namespace {
+
+constexpr int kMaxFrames = 64;
+void *frames[kMaxFrames];
+volatile sig_atomic_t frame_count;
+
+void take_backtrace(int) { frame_count = backtrace(frames, kMaxFrames); }
+
+// Where blocked_write returns to in its caller: a frame two above the
+// library's.
+void *volatile caller_return;
+
+[[gnu::noinline]] ssize_t blocked_write(int fd, const char *buf, size_t n) {
+    caller_return = __builtin_return_address(0);
+    const ssize_t r = syscall_write(fd, buf, n);
+    __asm__ volatile("" ::: "memory");  // not a tail call: keep this frame
+    return r;
+}
+
+bool in_library(void *pc) {
+    Dl_info info;
+    return dladdr(pc, &info) != 0 && info.dli_fname != nullptr &&
+           std::string(info.dli_fname).find("libsysout.so") != std::string::npos;
+}
+
+TEST(Unwind, ABacktraceFromASignalReachesTheCallersOfABlockedWrite) {
+    // The first backtrace loads the unwinder, which is not safe in a handler.
+    void *warm_up[4];
+    ASSERT_GT(backtrace(warm_up, 4), 0);
+
+    // No SA_RESTART: the signal ends the write with EINTR.
+    struct sigaction sa = {}, old = {};
+    sa.sa_handler = take_backtrace;
+    sigemptyset(&sa.sa_mask);
+    ASSERT_EQ(sigaction(SIGUSR2, &sa, &old), 0);
+
+    int p[2];
+    one_page_pipe(p);
+    const std::string page = pattern(4096, 7);
+    ASSERT_EQ(syscall_write(p[1], page.data(), page.size()), 4096);  // full: the next write waits
+    frame_count = 0;
+    const pid_t me = gettid();
+    const pthread_t self = pthread_self();
+    std::atomic<bool> sent{false};
+    std::thread poke([&] {
+        sent = wait_until([&] { return thread_state(me) == 'S'; }) && pthread_kill(self, SIGUSR2) == 0;
+    });
+    const ssize_t r = blocked_write(p[1], page.data(), page.size());
+    poke.join();
+    sigaction(SIGUSR2, &old, nullptr);
+    close(p[0]);
+    close(p[1]);
+    ASSERT_TRUE(sent) << "the write never blocked";
+    EXPECT_EQ(r, -4) << "the signal did not interrupt the write";
+
+    std::string listing;
+    int library_frame = -1, caller_frame = -1;
+    for (int i = 0; i < frame_count; ++i) {
+        Dl_info info{};
+        dladdr(frames[i], &info);
+        listing += "\n  " + std::to_string(i) + ": " + (info.dli_fname ? info.dli_fname : "?") + " " +
+                   (info.dli_sname ? info.dli_sname : "");
+        if (library_frame < 0 && in_library(frames[i])) library_frame = i;
+        if (frames[i] == caller_return) caller_frame = i;
+    }
+    ASSERT_GE(library_frame, 0) << "no frame in the library:" << listing;
+    EXPECT_GT(caller_frame, library_frame) << "the backtrace stops at the library:" << listing;
+}
+
+}  // namespace
