@@ -50,9 +50,10 @@ struct Outcome {
     std::string exec_error;            // why execve failed
 };
 
-// Runs `argv` (found on PATH) in a child with an empty environment and its standard output
-// on a socket. `prepare` runs in the child first; a complaint from it
-// stops the child before execve and is reported as a reason to skip.
+// Runs `argv` (found on PATH) in a child with an empty environment and its
+// standard output on a socket. `prepare` runs in the child first; a
+// complaint from it stops the child before execve and is reported as a
+// reason to skip.
 Outcome run(std::vector<std::string> argv, const std::function<std::string()> &prepare = nullptr) {
     SeqPacketPair out;
     int report[2];  // closed by a successful execve
