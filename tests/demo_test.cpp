@@ -197,6 +197,7 @@ TEST_F(EmptyRoot, TheStaticDemoRunsAlone) {
 
 // The same root stops the dynamic demo: the kernel finds no loader there.
 TEST_F(EmptyRoot, TheDynamicDemoCannotStartWithoutTheLoader) {
+    if (under_valgrind()) GTEST_SKIP() << "valgrind ends a process whose execve fails";
     const Outcome o = run_inside(SYSOUT_DEMO_FILE);
     if (!o.skip.empty()) GTEST_SKIP() << o.skip;
     EXPECT_NE(o.exec_error.find(strerror(ENOENT)), std::string::npos) << o.exec_error;

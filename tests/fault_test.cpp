@@ -176,11 +176,6 @@ TEST(FaultsDirect, ANullBufferIsEFAULTAndNothingArrives) {
 
 // --- A tracer that shortens a write at syscall entry. ---
 
-bool under_valgrind() {
-    const char *preload = getenv("LD_PRELOAD");
-    return preload != nullptr && strstr(preload, "vgpreload") != nullptr;
-}
-
 // The count is the third argument register of write(2).
 #if defined(__x86_64__)
 using Regs = struct user_regs_struct;

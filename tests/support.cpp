@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -136,6 +137,11 @@ bool wait_until(const std::function<bool()> &pred) {
         nanosleep(&ms, nullptr);
     }
     return pred();
+}
+
+bool under_valgrind() {
+    const char *preload = getenv("LD_PRELOAD");
+    return preload != nullptr && strstr(preload, "vgpreload") != nullptr;
 }
 
 namespace {

@@ -71,6 +71,10 @@ char thread_state(pid_t tid);
 // Waits, for a few seconds at most, until `pred` holds; returns whether it did.
 bool wait_until(const std::function<bool()> &pred);
 
+// Whether this process runs under valgrind, which performs the system
+// calls itself.
+bool under_valgrind();
+
 // Installs a SIGUSR1 handler without SA_RESTART for its lifetime, so that
 // the signal interrupts a blocked system call, and counts deliveries.
 class InterruptingSignal {
