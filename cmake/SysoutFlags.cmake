@@ -2,8 +2,8 @@
 # target that the targets link PRIVATE.
 
 # sysout_freestanding: compile and link a program or library that has no C
-# library at all: the library itself, the demo, and the consumer test that
-# builds the demo from pkg-config's flags (which takes the plain lists).
+# library at all: the library itself, the demos, and the consumer tests that
+# build the demo from an install (which take the plain lists).
 set(SYSOUT_FREESTANDING_COMPILE_FLAGS
   -ffreestanding -fno-builtin -nostdinc -fno-stack-protector)
 set(SYSOUT_FREESTANDING_LINK_FLAGS -nostdlib -Wl,-z,defs)
@@ -31,8 +31,9 @@ endif()
 #   fills, the PLT's slots included, at load (BIND_NOW) and then read-only.
 # - The processor's control-flow marks, below.
 #
-# What each processor (CMAKE_SYSTEM_PROCESSOR) adds. One without an entry
-# has no marks that GCC and clang make, and adds nothing.
+# What each processor (CMAKE_SYSTEM_PROCESSOR) adds; one without an entry
+# adds nothing. riscv64 has no control-flow marks that GCC 12 or clang 14
+# make.
 # - x86_64: IBT and SHSTK. Every function that an indirect call may reach
 #   starts with endbr64, and the objects carry both features in their GNU
 #   property note. The linker keeps a feature only if every object has it,
