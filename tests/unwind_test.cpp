@@ -6,10 +6,12 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -20,11 +22,17 @@ using namespace sysout_test;
 
 namespace {
 
+// One backtrace per delivery of the signal, for the first few.
+constexpr int kSamples = 16;
 constexpr int kMaxFrames = 64;
-void *frames[kMaxFrames];
-volatile sig_atomic_t frame_count;
+void *frames[kSamples][kMaxFrames];
+int frame_counts[kSamples];
+std::atomic<int> deliveries;  // lock-free, so safe in a handler
 
-void take_backtrace(int) { frame_count = backtrace(frames, kMaxFrames); }
+void take_backtrace(int) {
+    const int i = deliveries.fetch_add(1);
+    if (i < kSamples) frame_counts[i] = backtrace(frames[i], kMaxFrames);
+}
 
 // Where blocked_write returns to in its caller: a frame two above the
 // library's.
@@ -58,32 +66,44 @@ TEST(Unwind, ABacktraceFromASignalReachesTheCallersOfABlockedWrite) {
     one_page_pipe(p);
     const std::string page = pattern(4096, 7);
     ASSERT_EQ(syscall_write(p[1], page.data(), page.size()), 4096);  // full: the next write waits
-    frame_count = 0;
+    deliveries = 0;
     const pid_t me = gettid();
     const pthread_t self = pthread_self();
-    std::atomic<bool> sent{false};
+    std::atomic<bool> done{false};
     std::thread poke([&] {
-        sent = wait_until([&] { return thread_state(me) == 'S'; }) && pthread_kill(self, SIGUSR2) == 0;
+        // The thread may sleep elsewhere a moment before the write, and a
+        // signal then ends nothing: signal it until the write has ended.
+        for (int i = 0; i < 500 && !done; ++i) {
+            if (thread_state(me) == 'S') pthread_kill(self, SIGUSR2);
+            struct timespec ms10 = {0, 10000000};
+            nanosleep(&ms10, nullptr);
+        }
+        if (!done) read_available(p[0]);  // never interrupted: let it finish
     });
     const ssize_t r = blocked_write(p[1], page.data(), page.size());
+    done = true;
     poke.join();
     sigaction(SIGUSR2, &old, nullptr);
     close(p[0]);
     close(p[1]);
-    ASSERT_TRUE(sent) << "the write never blocked";
-    EXPECT_EQ(r, -4) << "the signal did not interrupt the write";
+    ASSERT_EQ(r, -4) << "the signal did not interrupt the write";
 
+    // The backtrace taken in the write is the one with the library's frame.
     std::string listing;
     int library_frame = -1, caller_frame = -1;
-    for (int i = 0; i < frame_count; ++i) {
-        Dl_info info{};
-        dladdr(frames[i], &info);
-        listing += "\n  " + std::to_string(i) + ": " + (info.dli_fname ? info.dli_fname : "?") + " " +
-                   (info.dli_sname ? info.dli_sname : "");
-        if (library_frame < 0 && in_library(frames[i])) library_frame = i;
-        if (frames[i] == caller_return) caller_frame = i;
+    for (int s = 0; s < std::min<int>(deliveries, kSamples) && library_frame < 0; ++s) {
+        listing.clear();
+        caller_frame = -1;
+        for (int i = 0; i < frame_counts[s]; ++i) {
+            Dl_info info{};
+            dladdr(frames[s][i], &info);
+            listing += "\n  " + std::to_string(i) + ": " + (info.dli_fname ? info.dli_fname : "?") + " " +
+                       (info.dli_sname ? info.dli_sname : "");
+            if (library_frame < 0 && in_library(frames[s][i])) library_frame = i;
+            if (frames[s][i] == caller_return) caller_frame = i;
+        }
     }
-    ASSERT_GE(library_frame, 0) << "no frame in the library:" << listing;
+    ASSERT_GE(library_frame, 0) << "no backtrace has a frame in the library:" << listing;
     EXPECT_GT(caller_frame, library_frame) << "the backtrace stops at the library:" << listing;
 }
 
