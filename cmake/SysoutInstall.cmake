@@ -7,6 +7,22 @@ set(SYSOUT_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/sysout")
 install(TARGETS sysout sysout_static EXPORT sysoutTargets
   LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}"
   ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}")
+# A stripped install (cmake --install --strip, and cpack, which sets
+# CPACK_STRIP_FILES) strips the library but not the archive: strip that of
+# its debugging information only, as Debian does, so that it keeps its
+# symbols.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(SYSOUT_INSTALLED_ARCHIVE "${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:sysout_static>")
+else()
+  set(SYSOUT_INSTALLED_ARCHIVE "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:sysout_static>")
+endif()
+if(CMAKE_STRIP)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug \"\$ENV{DESTDIR}${SYSOUT_INSTALLED_ARCHIVE}\"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+endif()
 install(FILES "${PROJECT_SOURCE_DIR}/include/sysout.h"
   DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}")
 
