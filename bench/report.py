@@ -1,34 +1,104 @@
 #!/usr/bin/env python3
-"""Turns Google Benchmark's JSON output into docs/benchmarks.md (tables,
-targets met or not) and docs/benchmarks.svg (drawn by gnuplot)."""
+"""Turns the output of bench/run into docs/benchmarks.md (tables, and the
+targets met or not) and docs/benchmarks.svg (drawn by gnuplot).
+
+Inputs: Google Benchmark's JSON files from the timed runs, the folder of
+callgrind dumps from `sysout_bench --count-instructions`, and the library.
+Every size on the page is read from those outputs; a case that did not run
+(a filter, no valgrind) shows as a dash.
+"""
+import argparse
+import glob
 import json
 import os
 import platform
+import re
+import statistics
 import subprocess
 import sys
 import tempfile
 
-PIECES = [1, 8, 16, 64, 256, 1024, 4096, 65536]
-LENGTHS = [0, 7, 15, 63, 255, 4095, 1 << 20, 8 << 20]
-WRITERS = ["sysout", "fwrite", "fwrite_unlocked", "write"]
+# The targets, as data. Each row names a measure (see MEASURES), the sizes
+# in bytes that it covers (None: no bound on that side), and the bound that
+# the measure must stay within. The page shows, for each row, the worst
+# value over the sizes that this run measured, and marks it met or not.
+TARGETS = [
+    # measure                  from       to     must be  bound
+    ("time_over_floor",           1,       3,     "<=",   1.25),
+    ("time_over_floor",           8,   65536,     "<=",   1.15),
+    ("instructions_per_call",     1,      16,     "<=",   22),
+    ("strlen_vs_byte_loop",    1024,    None,     ">=",   1.9),
+    ("strlen_fixed_cost",         0,       7,     "<=",   4),
+    ("text_bytes",             None,    None,     "<=",   4096),
+]
+
+# The writers and strlens as they are named in the benchmark's cases, in
+# the order of the tables' columns.
+WRITERS = ["sysout", "floor", "fwrite", "fwrite_unlocked", "write"]
 STRLENS = ["sysout", "byte_loop", "libc"]
+# The program-level case, built three ways (bench/CMakeLists.txt).
+LINKS = {
+    "no_sysout": "without sysout: `g++ app.cpp`",
+    "sysout": "the usual order: `g++ app.cpp -lsysout`",
+    "libc_first": "the C library first: `g++ app.cpp -Wl,-lc -lsysout`",
+}
 
 
-def load(path):
-    with open(path) as f:
-        data = json.load(f)
-    medians = {}
-    for b in data["benchmarks"]:
-        if b.get("aggregate_name", "median") != "median":
+# ---- inputs ---------------------------------------------------------------
+
+def load_timings(paths):
+    """name -> {"ns", "cv", "label"}: the median of the repetitions (or the
+    one run, without repetitions) and their coefficient of variation."""
+    contexts, cases = [], {}
+    for path in paths:
+        # A program whose cases a filter left out writes an empty file.
+        if not os.path.exists(path) or os.path.getsize(path) == 0:
             continue
-        name = b["run_name"].split("/iterations:")[0]
-        medians[name] = b
-    return data["context"], medians
+        with open(path) as f:
+            data = json.load(f)
+        contexts.append(data.get("context", {}))
+        for b in data.get("benchmarks", []):
+            name = b["run_name"].split("/iterations:")[0]
+            kind = b.get("aggregate_name") if b.get("run_type") == "aggregate" else "one"
+            case = cases.setdefault(name, {})
+            if kind in ("median", "one") and "ns" not in case or kind == "median":
+                scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
+                case["ns"] = b["real_time"] * scale
+                case["label"] = b.get("label", "")
+                case.update({k: v for k, v in b.items() if k in ("writes_per_MiB", "writes_not_4096")})
+            elif kind == "cv":
+                case["cv"] = b["real_time"]
+    return (contexts[0] if contexts else {}), {k: v for k, v in cases.items() if "ns" in v}
 
 
-def ns(b):
-    scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
-    return b["real_time"] * scale
+TRIGGER = "desc: Trigger: Client Request: "
+
+
+def load_counts(folder):
+    """name -> instructions per call, from the callgrind dumps."""
+    counts = {}
+    for path in glob.glob(os.path.join(folder, "out.*")):
+        label = total = None
+        with open(path) as f:
+            for line in f:
+                if line.startswith(TRIGGER):
+                    label = line[len(TRIGGER):].strip()
+                elif line.startswith(("summary:", "totals:")) and total is None:
+                    total = int(line.split()[1])
+        m = re.fullmatch(r"(\S+) calls=(\d+)", label or "")
+        if m and total is not None:
+            counts[m.group(1)] = total / int(m.group(2))
+    return counts
+
+
+def sizes_of(names, group):
+    """The sizes that appear in cases named group/<impl>/<size>, in order."""
+    found = set()
+    for name in names:
+        parts = name.split("/")
+        if len(parts) == 3 and parts[0] == group and parts[2].isdigit():
+            found.add(int(parts[2]))
+    return sorted(found)
 
 
 def cpu_model():
@@ -42,76 +112,250 @@ def cpu_model():
     return platform.processor() or "unknown"
 
 
-def sizes(lib):
+def sections(lib):
     out = subprocess.run(["size", "-A", "-d", lib], capture_output=True, text=True, check=True).stdout
-    sections = {}
+    found = {}
     for line in out.splitlines():
         parts = line.split()
         if len(parts) >= 2 and parts[0].startswith(".") and parts[1].isdigit():
-            sections[parts[0]] = int(parts[1])
-    return os.path.getsize(lib), sections
+            found[parts[0]] = int(parts[1])
+    return os.path.getsize(lib), found
 
 
-def human_rate(bytes_per_s):
-    for unit, div in (("GB/s", 1e9), ("MB/s", 1e6), ("kB/s", 1e3)):
-        if bytes_per_s >= div:
-            return f"{bytes_per_s / div:.2f} {unit}"
-    return f"{bytes_per_s:.0f} B/s"
+# ---- measures -------------------------------------------------------------
+
+class Run:
+    def __init__(self, timings, counts, lib_sections):
+        self.t, self.c, self.sections = timings, counts, lib_sections
+        # Sizes as the cases named them: timed, counted, and either.
+        self.timed_pieces = sizes_of(timings, "buffered")
+        self.timed_lengths = sizes_of(timings, "strlen")
+        self.counted_pieces = sizes_of(counts, "buffered")
+        self.counted_lengths = sizes_of(counts, "strlen")
+
+    def ns(self, name):
+        case = self.t.get(name)
+        return case["ns"] if case else None
+
+    def time_ratio(self, num, den):
+        a, b = self.ns(num), self.ns(den)
+        return a / b if a and b else None
+
+    def count(self, name):
+        return self.c.get(name)
 
 
-def main():
-    json_path, lib, outdir = sys.argv[1:4]
-    context, m = load(json_path)
-    get = lambda name: m.get(name)
+def beyond_compare_and_branch(run, n):
+    """strlen's instructions at length n beyond one compare and one branch
+    per byte read (the terminator's included): entry, exit and loop steps."""
+    c = run.count(f"strlen/sysout/{n}")
+    return c - 2 * (n + 1) if c is not None else None
+
+
+# measure -> (what it is, sizes it ranges over, its value at one size)
+MEASURES = {
+    "time_over_floor": (
+        "`buffered_syscall_write`: time over the floor's",
+        lambda run: run.timed_pieces,
+        lambda run, p: run.time_ratio(f"buffered/sysout/{p}", f"buffered/floor/{p}")),
+    "instructions_per_call": (
+        "`buffered_syscall_write`: instructions per call",
+        lambda run: run.counted_pieces,
+        lambda run, p: run.count(f"buffered/sysout/{p}")),
+    "strlen_vs_byte_loop": (
+        "`strlen`: speed-up over the byte loop",
+        lambda run: run.timed_lengths,
+        lambda run, n: run.time_ratio(f"strlen/byte_loop/{n}", f"strlen/sysout/{n}")),
+    "strlen_fixed_cost": (
+        "`strlen`: fixed instructions per call, entry and exit",
+        lambda run: run.counted_lengths,
+        beyond_compare_and_branch),
+    "text_bytes": (
+        "`libsysout.so`: `.text` in bytes",
+        lambda run: [None],
+        lambda run, _: run.sections.get(".text") if run.sections else None),
+}
+
+
+def judge(run, row):
+    """(description, bound text, worst value, size where, met or None)."""
+    measure, low, high, op, bound = row
+    what, over, value_at = MEASURES[measure]
+    if low is not None or high is not None:
+        span = f"{low} bytes and longer" if high is None else f"{low} to {high} bytes"
+        what = f"{what}, {span}"
+    values = []
+    for size in over(run):
+        if size is not None and ((low is not None and size < low) or (high is not None and size > high)):
+            continue
+        v = value_at(run, size)
+        if v is not None:
+            values.append((v, size))
+    if not values:
+        return what, f"{SIGN[op]} {bound:g}", None, None, None
+    worst = max(values) if op == "<=" else min(values)
+    met = worst[0] <= bound if op == "<=" else worst[0] >= bound
+    return what, f"{SIGN[op]} {bound:g}", worst[0], worst[1], met
+
+
+SIGN = {"<=": "≤", ">=": "≥"}
+
+
+# ---- the page -------------------------------------------------------------
+
+def fmt(x, digits=2, suffix=""):
+    return "—" if x is None else f"{x:.{digits}f}{suffix}"
+
+
+def ns_cell(x):
+    if x is None:
+        return "—"
+    return f"{x:.0f}" if x >= 100 else f"{x:.2f}" if x < 10 else f"{x:.1f}"
+
+
+def count_cell(x):
+    return "—" if x is None else (f"{x:.0f}" if x >= 100 else f"{x:.1f}")
+
+
+def instruction_tables(run):
     lines = []
     add = lines.append
+    writers = [w for w in WRITERS if w != "write"]
+    add("| piece (bytes) | " + " | ".join(f"`{w}`" for w in writers) + " |")
+    add("|---:|" + "---:|" * len(writers))
+    marked = False
+    previous = {}
+    for p in run.counted_pieces:
+        cells = []
+        for w in writers:
+            c = run.count(f"buffered/{w}/{p}")
+            cell = count_cell(c)
+            # Grown by a quarter or more, at about one instruction per byte
+            # added: a block move that callgrind counts once per byte.
+            if c is not None and w in previous and c - previous[w][1] >= c / 4 \
+                    and (c - previous[w][1]) / (p - previous[w][0]) >= 0.5:
+                cell += " †"
+                marked = True
+            if c is not None:
+                previous[w] = (p, c)
+            cells.append(cell)
+        add(f"| {p} | " + " | ".join(cells) + " |")
+    if marked:
+        add("")
+        add("† About one instruction more per byte than at the size before: callgrind counts a "
+            "`rep movsb` (the block move that `buffered_syscall_write` uses for long runs, and the "
+            "C library's `memcpy` above its own threshold) once per byte moved, so these cells "
+            "count bytes moved rather than work done. Judge the long pieces by time.")
+    add("")
+    add("| length | `sysout` | `byte_loop` | `byte_loop` over `sysout` | `sysout` beyond one compare "
+        "and branch per byte read |")
+    add("|---:|---:|---:|---:|---:|")
+    for n in run.counted_lengths:
+        ours, loop = run.count(f"strlen/sysout/{n}"), run.count(f"strlen/byte_loop/{n}")
+        ratio = loop / ours if ours and loop else None
+        add(f"| {n} | {count_cell(ours)} | {count_cell(loop)} | {fmt(ratio, suffix='×')} | "
+            f"{count_cell(beyond_compare_and_branch(run, n))} |")
+    return lines
 
+
+def target_table(run, rows):
+    lines = ["| target | bound | measured (worst) | met |", "|---|---:|---:|:---:|"]
+    for row in rows:
+        what, bound, value, size, met = judge(run, row)
+        where = f" at {size}" if size is not None else ""
+        shown = "not measured" if value is None else f"{value:.2f}{where}" if value % 1 else f"{value:.0f}{where}"
+        mark = "—" if met is None else "yes" if met else "**no**"
+        lines.append(f"| {what} | {bound} | {shown} | {mark} |")
+    return lines
+
+
+def page(run, context, lib, pinned):
+    lines = []
+    add = lines.append
     add("# Benchmarks")
     add("")
-    add("Generated by `bench/run` from one run of `sysout_bench`: every comparison ran side by side "
-        "in that run, each figure is the median of 10 interleaved repetitions.")
+    add("Generated by `bench/run`: every timed comparison below ran side by side in one run, and "
+        "each time is the median of interleaved repetitions. The instruction counts come from the "
+        "same cases run under `valgrind --tool=callgrind`: they count user-space instructions "
+        "only, and do not depend on how busy the machine was.")
     add("")
-    add(f"- CPU: {cpu_model()}, {context.get('num_cpus')} logical CPUs at "
-        f"{context.get('mhz_per_cpu')} MHz as reported; caches: "
-        + ", ".join(f"L{c['level']} {c['type'].lower()} {c['size'] // 1024} KiB" for c in context.get("caches", [])))
+    caches = ", ".join(f"L{c['level']} {c['type'].lower()} {c['size'] // 1024} KiB"
+                       for c in context.get("caches", []))
+    add(f"- CPU: {cpu_model()}, {context.get('num_cpus', '?')} logical CPUs"
+        + (f"; caches: {caches}" if caches else "") + ".")
     add(f"- Kernel: {platform.release()}; the library and the benchmarks built in Release.")
+    load = context.get("load_avg")
+    add("- Timed cases " + (f"pinned to CPU {pinned}" if pinned is not None else "not pinned")
+        + (f"; load average {load[0]:.2f} when they started" if load else "") + ".")
+    cvs = [c["cv"] * 100 for c in run.t.values() if "cv" in c]
+    if cvs:
+        add(f"- Spread: the repetitions of one case differed by {statistics.median(cvs):.1f} % in the "
+            f"median case and by up to {max(cvs):.1f} % (coefficient of variation). Ratios closer "
+            "to their bound than that may fall either side of it from one run to the next.")
     add("")
     add("![ns per call against piece size, and strlen bytes per ns against length](benchmarks.svg)")
     add("")
 
     add("## Buffered output to /dev/null")
     add("")
-    add("Nanoseconds per call (and throughput). `fwrite` and `fwrite_unlocked` write to a fully "
-        "buffered stream with a 4096-byte buffer; `write` is one `write(2)` per piece. Each run ends "
-        "with a flush.")
-    add("")
-    add("| piece (bytes) | " + " | ".join(f"`{w}`" for w in WRITERS)
-        + " | vs `fwrite` | vs `fwrite_unlocked` | share of one 4096-byte `write` per piece |")
-    add("|---:|" + "---:|" * (len(WRITERS) + 3))
-    w4096 = get("buffered/write/4096")
-    for p in PIECES:
-        cells = []
-        for w in WRITERS:
-            b = get(f"buffered/{w}/{p}")
-            cells.append(f"{ns(b):.1f} ({human_rate(b['bytes_per_second'])})" if b else "—")
-        ours, fw, fwu = (get(f"buffered/{w}/{p}") for w in ("sysout", "fwrite", "fwrite_unlocked"))
-        r1 = f"{ns(fw) / ns(ours):.2f}×" if ours and fw else "—"
-        r2 = f"{ns(fwu) / ns(ours):.2f}×" if ours and fwu else "—"
-        share = f"{ns(w4096) * p / 4096:.1f}" if w4096 else "—"
-        add(f"| {p} | " + " | ".join(cells) + f" | {r1} | {r2} | {share} |")
-    floor = get("buffered/floor/65536")
-    w1 = get("buffered/write/1")
-    add("")
-    if floor:
-        add(f"The floor for 64 KiB pieces (16 `memcpy` of 4096 bytes and 16 `write` of them): "
-            f"{ns(floor):.0f} ns; `buffered_syscall_write` of 65536 bytes: {ns(get('buffered/sysout/65536')):.0f} ns "
-            f"({ns(get('buffered/sysout/65536')) / ns(floor):.3f} of the floor).")
-    if w1 and w4096:
+    w4096 = run.ns("buffered/write/4096")
+    add("Every writer here obeys the same rule as `buffered_syscall_write`, or could: one `write(2)` "
+        "of 4096 bytes per 4096 bytes taken. `fwrite` and `fwrite_unlocked` write to a fully "
+        "buffered stream with a 4096-byte buffer. The **floor** is a writer built into the "
+        "benchmark and never shipped: called out of line like the others, it counts the bytes it "
+        "takes and makes one `write` of exactly 4096 bytes per 4096 bytes, to the same descriptor, "
+        "and does nothing else (it copies nothing). No writer under the rule can take less time. "
+        "`write` is one `write(2)` per piece, for scale.")
+    if w4096:
         add("")
-        add(f"One `write(2)` to /dev/null costs {ns(w1):.0f} ns for 1 byte and {ns(w4096):.0f} ns for 4096 bytes "
-            "on this machine. A writer bound to one write per 4096 bytes pays a share of that on every piece, "
-            "whatever else it does (the last column). The share is the same for `fwrite`, so it caps the "
-            "speed-up that any such writer can show over it: at most `fwrite`'s time over the share.")
+        add(f"In this run one `write(2)` of 4096 bytes to /dev/null took {w4096:.0f} ns, so every "
+            f"writer under the rule pays {w4096 / 4096:.3f} ns per byte for its system calls alone, "
+            f"{w4096 * 16 / 4096:.1f} ns on a 16-byte piece, whatever else it does.")
+    add("")
+    add("Nanoseconds per call:")
+    add("")
+    add("| piece (bytes) | " + " | ".join(f"`{w}`" for w in WRITERS) + " |")
+    add("|---:|" + "---:|" * len(WRITERS))
+    for p in run.timed_pieces:
+        add(f"| {p} | " + " | ".join(ns_cell(run.ns(f"buffered/{w}/{p}")) for w in WRITERS) + " |")
+    add("")
+    add("Against the limit. The **ceiling** is `fwrite`'s time over the floor's: the largest speed-up "
+        "over `fwrite` that any writer under the rule can show on this machine. A speed-up over "
+        "`fwrite` is judged as a share of it; that share is the floor's time over ours.")
+    add("")
+    add("| piece (bytes) | `sysout` over the floor | ceiling: `fwrite` over the floor | speed-up over "
+        "`fwrite` | share of the ceiling | `fwrite_unlocked` over the floor | speed-up over "
+        "`fwrite_unlocked` |")
+    add("|---:|---:|---:|---:|---:|---:|---:|")
+    below_floor = []
+    for p in run.timed_pieces:
+        s, fl = f"buffered/sysout/{p}", f"buffered/floor/{p}"
+        fw, fwu = f"buffered/fwrite/{p}", f"buffered/fwrite_unlocked/{p}"
+        ceiling = run.time_ratio(fw, fl)
+        if ceiling is not None and ceiling < 1:
+            below_floor.append(p)
+        share = run.time_ratio(fl, s)
+        add(f"| {p} | {fmt(run.time_ratio(s, fl))} | {fmt(ceiling, suffix='×')} | "
+            f"{fmt(run.time_ratio(fw, s), suffix='×')} | "
+            f"{fmt(share * 100 if share else None, 0, ' %')} | "
+            f"{fmt(run.time_ratio(fwu, fl), suffix='×')} | {fmt(run.time_ratio(fwu, s), suffix='×')} |")
+    if below_floor:
+        add("")
+        add(f"Where the ceiling is below 1× ({', '.join(map(str, below_floor))} bytes), `fwrite` took "
+            "less time than the floor: the C library is not bound by the rule, and hands a piece "
+            "larger than its buffer to the kernel straight from the caller's memory, in fewer, larger "
+            "writes. `buffered_syscall_write` passes every byte through its buffer and writes exactly "
+            "4096 bytes at a time, by design.")
+    add("")
+
+    add("## Instructions per call")
+    add("")
+    add("Counted by callgrind over whole buffers (each run's flushes are shared out over its calls), "
+        "from the measured function's first instruction to its return, calls inside it included; "
+        "the kernel's side of a system call is not counted. The floor shows what the rule itself "
+        "costs.")
+    add("")
+    lines.extend(instruction_tables(run))
     add("")
 
     add("## strlen")
@@ -122,86 +366,80 @@ def main():
     add("")
     add("| length | " + " | ".join(f"`{s}`" for s in STRLENS) + " | `sysout` vs `byte_loop` |")
     add("|---:|" + "---:|" * (len(STRLENS) + 1))
-    for n in LENGTHS:
+    for n in run.timed_lengths:
         cells = []
         for s in STRLENS:
-            b = get(f"strlen/{s}/{n}")
-            cells.append(f"{ns(b):.2f} ({n / ns(b):.2f} B/ns)" if b and n else (f"{ns(b):.2f}" if b else "—"))
-        ours, loop = get(f"strlen/sysout/{n}"), get(f"strlen/byte_loop/{n}")
-        ratio = f"{ns(loop) / ns(ours):.2f}×" if ours and loop else "—"
-        add(f"| {n} | " + " | ".join(cells) + f" | {ratio} |")
+            t = run.ns(f"strlen/{s}/{n}")
+            cells.append("—" if t is None else f"{ns_cell(t)} ({n / t:.2f} B/ns)" if n else ns_cell(t))
+        add(f"| {n} | " + " | ".join(cells) + f" | {fmt(run.time_ratio(f'strlen/byte_loop/{n}', f'strlen/sysout/{n}'), suffix='×')} |")
     add("")
+
+    program = sorted((name for name in run.t if name.startswith("program/")),
+                     key=lambda name: list(LINKS).index(name.split("/")[1]) if name.split("/")[1] in LINKS else 99)
+    if program:
+        add("## The exported strlen in a program")
+        add("")
+        add("The library exports `strlen`, so in a program linked with `-lsysout` the loader binds the "
+            "program's calls of `strlen`, and those of `libstdc++` and `libgcc_s`, to whichever "
+            "library it searches first. One program, linked three ways, builds a `std::string` from a "
+            "C string; it reports which library its `strlen` and `syscall_write` came from.")
+        add("")
+        add("| link | bound | length (bytes) | ns per `std::string` | time over the one without sysout |")
+        add("|---|---|---:|---:|---:|")
+        for name in program:
+            _, link, length = name.split("/")
+            base = f"program/no_sysout/{length}"
+            add(f"| {LINKS.get(link, link)} | {run.t[name]['label']} | {length} | {ns_cell(run.ns(name))} | "
+                f"{fmt(run.time_ratio(name, base), suffix='×')} |")
+        add("")
 
     add("## System calls and memory")
     add("")
-    sc = get("syscalls/writes_per_MiB_in_100_byte_pieces")
-    if sc:
+    sc = run.t.get("syscalls/writes_per_MiB_in_100_byte_pieces")
+    if sc and "writes_per_MiB" in sc:
         add(f"- One MiB written in 100-byte pieces, counted by the kernel as records on a `SOCK_SEQPACKET` "
             f"socket: {sc['writes_per_MiB']:.0f} writes per MiB, {sc['writes_not_4096']:.0f} of them not 4096 bytes.")
-    fsize, sec = sizes(lib)
-    text = sec.get(".text", 0)
-    add(f"- `libsysout.so`: {fsize} bytes on disk; `.text` {text} bytes; `.data` {sec.get('.data', 0)} bytes; "
-        f"`.bss` {sec.get('.bss', 0)} bytes (the 4096-byte buffer and its 8-byte fill count, aligned). "
-        "It allocates nothing: it has no undefined symbols, so it cannot call an allocator.")
+    fsize, sec = lib
+    add(f"- `libsysout.so`: {fsize} bytes on disk; `.text` {sec.get('.text', 0)} bytes; `.data` "
+        f"{sec.get('.data', 0)} bytes; `.bss` {sec.get('.bss', 0)} bytes (the 4096-byte buffer and its "
+        "fill count, aligned). It allocates nothing: it has no undefined symbols, so it cannot call an "
+        "allocator.")
     add("")
 
-    def ratio(a, b):
-        x, y = get(a), get(b)
-        return ns(y) / ns(x) if x and y else None
-
-    targets = []
-    for p in (1, 8, 16):
-        targets.append((f"`buffered_syscall_write`, {p}-byte pieces, vs `fwrite`", ratio(f"buffered/sysout/{p}", f"buffered/fwrite/{p}"), 6.0, "≥"))
-        targets.append((f"`buffered_syscall_write`, {p}-byte pieces, vs `fwrite_unlocked`", ratio(f"buffered/sysout/{p}", f"buffered/fwrite_unlocked/{p}"), 2.5, "≥"))
-    targets.append(("64-byte pieces vs `fwrite`", ratio("buffered/sysout/64", "buffered/fwrite/64"), 3.5, "≥"))
-    targets.append(("256-byte pieces vs `fwrite`", ratio("buffered/sysout/256", "buffered/fwrite/256"), 2.0, "≥"))
-    targets.append(("4096-byte pieces vs `fwrite`", ratio("buffered/sysout/4096", "buffered/fwrite/4096"), 1.05, "≥"))
-    f64 = ratio("buffered/floor/65536", "buffered/sysout/65536")
-    targets.append(("65536-byte pieces, time over the floor's", f64, 1.10, "≤"))
-    targets.append(("`strlen`, 1 MiB, vs the byte loop", ratio("strlen/sysout/1048576", "strlen/byte_loop/1048576"), 1.9, "≥"))
-    targets.append(("`strlen`, 15 bytes, vs the byte loop", ratio("strlen/sysout/15", "strlen/byte_loop/15"), 2.5, "≥"))
-    targets.append(("`strlen`, empty string, vs the byte loop", ratio("strlen/sysout/0", "strlen/byte_loop/0"), 1.0, "≥"))
     add("## Targets")
     add("")
-    add("Ratios of medians from this run (a speed-up: the other's time over ours; for the floor, our time over the floor's).")
+    add("The worst value over the sizes measured in this run, against each target of `bench/report.py`.")
     add("")
-    add("| case | target | measured | met |")
-    add("|---|---:|---:|:---:|")
-    for name, value, goal, op in targets:
-        if value is None:
-            add(f"| {name} | {op} {goal} | — | — |")
-            continue
-        met = value >= goal if op == "≥" else value <= goal
-        add(f"| {name} | {op} {goal:g} | {value:.2f} | {'yes' if met else '**no**'} |")
-    add(f"| library text | ≤ 4096 bytes | {text} | {'yes' if text <= 4096 else '**no**'} |")
+    lines.extend(target_table(run, TARGETS))
     add("")
-
-    notes = os.path.join(os.path.dirname(os.path.abspath(__file__)), "notes.md")
-    if os.path.exists(notes):
-        with open(notes) as f:
-            lines.append(f.read().rstrip())
-        add("")
-
-    os.makedirs(outdir, exist_ok=True)
-    with open(os.path.join(outdir, "benchmarks.md"), "w") as f:
-        f.write("\n".join(lines))
-    plot(m, os.path.join(outdir, "benchmarks.svg"))
+    return lines
 
 
-def plot(m, svg):
+def plot(run, svg):
     with tempfile.TemporaryDirectory() as tmp:
-        for w in ("sysout", "fwrite", "fwrite_unlocked"):
+        for w in ("sysout", "floor", "fwrite", "fwrite_unlocked"):
             with open(os.path.join(tmp, f"w_{w}.dat"), "w") as f:
-                for p in PIECES:
-                    b = m.get(f"buffered/{w}/{p}")
-                    if b:
-                        f.write(f"{p} {ns(b)}\n")
+                for p in run.timed_pieces:
+                    t = run.ns(f"buffered/{w}/{p}")
+                    if t:
+                        f.write(f"{p} {t}\n")
         for s in STRLENS:
             with open(os.path.join(tmp, f"s_{s}.dat"), "w") as f:
-                for n in LENGTHS:
-                    b = m.get(f"strlen/{s}/{n}")
-                    if b and n:
-                        f.write(f"{n} {n / ns(b)}\n")
+                for n in run.timed_lengths:
+                    t = run.ns(f"strlen/{s}/{n}")
+                    if t and n:
+                        f.write(f"{n} {n / t}\n")
+        # gnuplot stops on an empty data file: draw only the curves with points.
+        def curves(specs):
+            return ", \\\n     ".join(f"'{tmp}/{f}.dat' {style} title '{title}'" for f, style, title in specs
+                                      if os.path.getsize(os.path.join(tmp, f"{f}.dat")))
+        writers = curves([("w_sysout", "with linespoints lw 2", "buffered\\_syscall\\_write"),
+                          ("w_floor", "with lines dt 2 lc rgb '#000000'", "floor (one write per 4096 bytes, no copy)"),
+                          ("w_fwrite", "with linespoints", "fwrite"),
+                          ("w_fwrite_unlocked", "with linespoints", "fwrite\\_unlocked")])
+        strlens = curves([("s_sysout", "with linespoints lw 2", "sysout strlen"),
+                          ("s_byte_loop", "with linespoints", "byte loop"),
+                          ("s_libc", "with linespoints lc rgb '#999999'", "C library strlen (reads ahead; reference)")])
         script = f"""
 set terminal svg size 1100,460 dynamic font 'sans,12' background '#ffffff'
 set output '{svg}'
@@ -213,20 +451,45 @@ set key top left
 set title 'Buffered output to /dev/null'
 set xlabel 'piece size (bytes)'
 set ylabel 'ns per call (median)'
-plot '{tmp}/w_sysout.dat' with linespoints lw 2 title 'buffered\\_syscall\\_write', \\
-     '{tmp}/w_fwrite.dat' with linespoints title 'fwrite', \\
-     '{tmp}/w_fwrite_unlocked.dat' with linespoints title 'fwrite\\_unlocked'
+{"plot " + writers if writers else "unset key; plot [1:2][1:10] 1 notitle"}
 set title 'strlen'
 set xlabel 'string length (bytes)'
 set ylabel 'bytes per ns (median)'
 set key bottom right
-plot '{tmp}/s_sysout.dat' with linespoints lw 2 title 'sysout strlen', \\
-     '{tmp}/s_byte_loop.dat' with linespoints title 'byte loop', \\
-     '{tmp}/s_libc.dat' with linespoints lc rgb '#999999' title 'C library strlen (reads ahead; reference)'
+{"plot " + strlens if strlens else "unset key; plot [1:2][1:10] 1 notitle"}
 unset multiplot
 """
         subprocess.run(["gnuplot"], input=script, text=True, check=True)
 
 
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("timings", nargs="*", help="Google Benchmark JSON files")
+    ap.add_argument("--counts", help="folder of callgrind dumps")
+    ap.add_argument("--lib", help="libsysout.so, for its sizes")
+    ap.add_argument("--out", help="folder for benchmarks.md and benchmarks.svg")
+    ap.add_argument("--pinned", help="the CPU the timed cases ran on")
+    ap.add_argument("--print-counts", action="store_true",
+                    help="print the instruction tables and their targets, write nothing")
+    args = ap.parse_args()
+
+    context, timings = load_timings(args.timings)
+    counts = load_counts(args.counts) if args.counts else {}
+    if args.print_counts:
+        run = Run({}, counts, {})
+        print("\n".join(instruction_tables(run)))
+        print()
+        print("\n".join(target_table(run, [r for r in TARGETS if r[0] in ("instructions_per_call", "strlen_fixed_cost")])))
+        return
+    if not (args.lib and args.out):
+        ap.error("--lib and --out are needed to write the page")
+    lib = sections(args.lib)
+    run = Run(timings, counts, lib[1])
+    os.makedirs(args.out, exist_ok=True)
+    with open(os.path.join(args.out, "benchmarks.md"), "w") as f:
+        f.write("\n".join(page(run, context, lib, args.pinned)))
+    plot(run, os.path.join(args.out, "benchmarks.svg"))
+
+
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
