@@ -1,10 +1,21 @@
 // strlen, reading one byte at a time and never past the terminator.
 #include "sysout.h"
 
+namespace {
+
+// A byte ends the string; said to be unlikely, which has the compiler lay
+// the loop out straight, with every byte's branch not taken and the loop's
+// own branch at its foot, and no jump into the loop on entry.
+[[gnu::always_inline]] inline bool ends(unsigned char c) { return __builtin_expect(c == 0, 0); }
+
+}  // namespace
+
 // Each byte is tested before the next is read: no wider load, which could
 // reach past the terminator into an unmapped page. Unrolled by eight, with
 // the test of each step's first byte closing the loop, so the common case
-// costs one compare and one untaken branch per byte.
+// costs one compare and one untaken branch per byte. The first byte is
+// tested before the loop, and nothing else is done first, so a string
+// that is not empty pays for the empty string's exit only with that test.
 //
 // The empty asm hides the pointer's progress from the optimiser, which
 // would otherwise be free to recognise the loop as the string-length idiom
@@ -13,17 +24,17 @@
 sysout_size_t strlen(const char *s) noexcept {
     const unsigned char *const start = reinterpret_cast<const unsigned char *>(s);
     const unsigned char *p = start;
-    if (p[0] == 0) return 0;
+    if (ends(p[0])) return 0;
     for (;;) {  // p[0] is known to be nonzero here
-        if (p[1] == 0) return static_cast<sysout_size_t>(p - start) + 1;
-        if (p[2] == 0) return static_cast<sysout_size_t>(p - start) + 2;
-        if (p[3] == 0) return static_cast<sysout_size_t>(p - start) + 3;
-        if (p[4] == 0) return static_cast<sysout_size_t>(p - start) + 4;
-        if (p[5] == 0) return static_cast<sysout_size_t>(p - start) + 5;
-        if (p[6] == 0) return static_cast<sysout_size_t>(p - start) + 6;
-        if (p[7] == 0) return static_cast<sysout_size_t>(p - start) + 7;
+        if (ends(p[1])) return static_cast<sysout_size_t>(p - start) + 1;
+        if (ends(p[2])) return static_cast<sysout_size_t>(p - start) + 2;
+        if (ends(p[3])) return static_cast<sysout_size_t>(p - start) + 3;
+        if (ends(p[4])) return static_cast<sysout_size_t>(p - start) + 4;
+        if (ends(p[5])) return static_cast<sysout_size_t>(p - start) + 5;
+        if (ends(p[6])) return static_cast<sysout_size_t>(p - start) + 6;
+        if (ends(p[7])) return static_cast<sysout_size_t>(p - start) + 7;
         p += 8;
         __asm__("" : "+r"(p));
-        if (p[0] == 0) return static_cast<sysout_size_t>(p - start);
+        if (ends(p[0])) return static_cast<sysout_size_t>(p - start);
     }
 }

@@ -43,11 +43,17 @@ sysout_size_t syscall_buf_len;  // pending bytes at the front of syscall_buf
 
 }  // namespace
 
+// The common case is a piece that leaves the buffer short of full. The new
+// fill is computed once, compared and stored as it is. (The sum cannot
+// wrap for any count that describes readable memory.) It is stored before
+// the copy so that each of the copy's size classes ends in its own return,
+// with no jump to a shared epilogue.
 sysout_ssize_t buffered_syscall_write(int fd, const char *buf, sysout_size_t count) noexcept {
     const sysout_size_t len = syscall_buf_len;
-    if (__builtin_expect(count < syscall_buf_size - len, 1)) {
+    const sysout_size_t end = len + count;
+    if (__builtin_expect(end < syscall_buf_size, 1)) {
+        syscall_buf_len = end;
         copy_into(syscall_buf + len, buf, count);
-        syscall_buf_len = len + count;
         return static_cast<sysout_ssize_t>(count);
     }
     return fill_and_flush(fd, buf, count);

@@ -77,18 +77,25 @@ template <class Block>
 // block is loaded before it is stored the result is what a forward byte
 // copy gives. Nothing outside the n bytes is read; a zero n reads nothing.
 [[gnu::always_inline]] inline void copy_into(char *d, const char *s, sysout_size_t n) {
-    if (n < 16) {
-        if (n >= 8) {
-            copy_head_and_tail<block8>(d, s, n);
-        } else if (n >= 4) {
-            copy_head_and_tail<block4>(d, s, n);
-        } else if (n != 0) {
+    // The smallest pieces are tested first, and laid out as the straight
+    // path: they are the commonest, and the ones on which each further
+    // test or taken branch weighs the most.
+    if (__builtin_expect(n < 4, 1)) {
+        if (n != 0) {
             // 1 to 3 bytes: first, middle and last cover them all.
             const char a = s[0], b = s[n / 2], c = s[n - 1];
             d[0] = a;
             d[n / 2] = b;
             d[n - 1] = c;
         }
+        return;
+    }
+    if (n < 8) {
+        copy_head_and_tail<block4>(d, s, n);
+        return;
+    }
+    if (n < 16) {
+        copy_head_and_tail<block8>(d, s, n);
         return;
     }
     if (n <= 32) {
