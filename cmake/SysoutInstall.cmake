@@ -4,7 +4,7 @@ include(CMakePackageConfigHelpers)
 
 set(SYSOUT_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/sysout")
 
-install(TARGETS sysout sysout_static EXPORT sysoutTargets
+install(TARGETS sysout sysout_static sysout_after_libc EXPORT sysoutTargets
   LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}"
   ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}")
 # A stripped install (cmake --install --strip, and cpack, which sets
