@@ -78,7 +78,9 @@ SYSOUT_API void buffered_syscall_flush(int fd) SYSOUT_NOEXCEPT;
 
 #pragma GCC diagnostic ignored "-Wredundant-decls"
 /* The number of bytes before the first zero byte of s, read one at a time.
- * See sysout(7). */
+ * Beside the C library the loader may bind the whole program's strlen to
+ * this one; -Wl,-lc -lsysout (CMake: sysout::after_libc) keeps the C
+ * library's. See sysout(7). */
 SYSOUT_API sysout_size_t strlen(const char *s) SYSOUT_NOEXCEPT;
 
 #pragma GCC diagnostic pop
