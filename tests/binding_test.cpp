@@ -49,6 +49,10 @@ TEST(Binding, InTheUsualOrderStrlenIsSysouts) {
     EXPECT_EQ(object_of(programs_strlen()), kSysout);
     EXPECT_EQ(object_of(global_strlen()), kSysout);
     EXPECT_EQ(object_of(reinterpret_cast<const void *>(&syscall_write)), kSysout);
+    // Though the C library, loaded too, has its own.
+    void *libc = dlopen(kCLibrary, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(libc, nullptr);
+    EXPECT_EQ(object_of(dlsym(libc, "strlen")), kCLibrary);
 }
 
 #elif defined(SYSOUT_BINDING_AFTER_LIBC)
