@@ -112,6 +112,13 @@ def cpu_model():
     return platform.processor() or "unknown"
 
 
+def landing_pads(lib):
+    """Whether the library is marked for indirect-branch tracking, in which
+    case each exported function starts with a landing pad (endbr64)."""
+    out = subprocess.run(["readelf", "-n", lib], capture_output=True, text=True).stdout
+    return "IBT" in out
+
+
 def sections(lib):
     out = subprocess.run(["size", "-A", "-d", lib], capture_output=True, text=True, check=True).stdout
     found = {}
@@ -269,7 +276,7 @@ def target_table(run, rows):
     return lines
 
 
-def page(run, context, lib, pinned):
+def page(run, context, lib, pinned, pads):
     lines = []
     add = lines.append
     add("# Benchmarks")
@@ -354,6 +361,11 @@ def page(run, context, lib, pinned):
         "from the measured function's first instruction to its return, calls inside it included; "
         "the kernel's side of a system call is not counted. The floor shows what the rule itself "
         "costs.")
+    if pads:
+        add("")
+        add("The library is marked for indirect-branch tracking (`IBT`), so each of its exported "
+            "functions starts with an `endbr64` landing pad: one instruction of every count in the "
+            "`sysout` columns, executed as a no-op.")
     add("")
     lines.extend(instruction_tables(run))
     add("")
@@ -487,7 +499,7 @@ def main():
     run = Run(timings, counts, lib[1])
     os.makedirs(args.out, exist_ok=True)
     with open(os.path.join(args.out, "benchmarks.md"), "w") as f:
-        f.write("\n".join(page(run, context, lib, args.pinned)))
+        f.write("\n".join(page(run, context, lib, args.pinned, landing_pads(args.lib))))
     plot(run, os.path.join(args.out, "benchmarks.svg"))
 
 
