@@ -77,9 +77,10 @@ template <class Block>
 // block is loaded before it is stored the result is what a forward byte
 // copy gives. Nothing outside the n bytes is read; a zero n reads nothing.
 [[gnu::always_inline]] inline void copy_into(char *d, const char *s, sysout_size_t n) {
-    // The smallest pieces are tested first, and laid out as the straight
-    // path: they are the commonest, and the ones on which each further
-    // test or taken branch weighs the most.
+    // 1 to 3 bytes are tested first, and laid out as the straight path:
+    // they are the commonest pieces, and the ones on which each further
+    // test weighs the most. From there on the tests halve the sizes left,
+    // so that no piece of 4 to 32 bytes pays more than three of them.
     if (__builtin_expect(n < 4, 1)) {
         if (n != 0) {
             // 1 to 3 bytes: first, middle and last cover them all.
@@ -90,12 +91,11 @@ template <class Block>
         }
         return;
     }
-    if (n < 8) {
-        copy_head_and_tail<block4>(d, s, n);
-        return;
-    }
     if (n < 16) {
-        copy_head_and_tail<block8>(d, s, n);
+        if (n < 8)
+            copy_head_and_tail<block4>(d, s, n);
+        else
+            copy_head_and_tail<block8>(d, s, n);
         return;
     }
     if (n <= 32) {
