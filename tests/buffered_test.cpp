@@ -1,17 +1,11 @@
 // buffered_syscall_write and buffered_syscall_flush, observed through the
 // records a SOCK_SEQPACKET socket receives: one record per write(2).
 #include <fcntl.h>
-#include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <thread>
 
 #include "support.h"
 
@@ -54,7 +48,7 @@ TEST_P(BufferedSequence, WritesOnlyFullBuffersAndKeepsEveryByteInOrder) {
     buffered_syscall_flush(sock.writer);
     const auto flushed = sock.records();
     EXPECT_EQ(sizes(flushed), c.pending ? std::vector<size_t>{c.pending} : std::vector<size_t>{});
-    EXPECT_EQ(concat(during) + concat(flushed), sent);
+    EXPECT_TRUE(concat(during) + concat(flushed) == sent) << "the bytes differ";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,6 +65,62 @@ INSTANTIATE_TEST_SUITE_P(
         Sequence{"MixedSizes", {1, 4094, 1, 0, 8191, 3}, {kBuf, kBuf, kBuf}, 2}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Every piece size through each size class of the buffer's copy (1-3,
+// 4-7, 8-15, 16-32, the 32-byte loop, the processor's bulk move from a few
+// hundred bytes), and around one and two whole buffers, each written on top
+// of several fills. Each case gets bytes of its own, so a byte that the copy
+// skipped keeps an earlier case's byte and shows. The kernel must see only
+// full buffers during the write and the rest at the flush.
+TEST_F(Buffered, EveryPieceSizeOnEveryFillArrivesWholeAndInOrder) {
+    struct Fill {
+        const char *name;
+        size_t (*pending)(size_t piece);
+    };
+    const Fill fills[] = {
+        {"empty", [](size_t) -> size_t { return 0; }},
+        {"1 pending", [](size_t) -> size_t { return 1; }},
+        {"one short of full", [](size_t) -> size_t { return kBuf - 1; }},
+        // About half the piece fits, the rest starts the next buffer.
+        {"straddling the end",
+         [](size_t n) -> size_t { return kBuf - ((n / 2) % kBuf ? (n / 2) % kBuf : 1); }},
+    };
+    std::vector<size_t> pieces;
+    for (size_t n = 0; n <= 1100; ++n) pieces.push_back(n);
+    for (size_t n : {kBuf - 1, kBuf, kBuf + 1, 2 * kBuf + 1}) pieces.push_back(n);
+
+    SeqPacketPair sock;
+    unsigned seed = 0, failures = 0;
+    for (const Fill &fill : fills) {
+        for (size_t n : pieces) {
+            const size_t k = fill.pending(n);
+            const std::string before = pattern(k, ++seed), piece = pattern(n, ++seed);
+            buffered_syscall_write(sock.writer, before.data(), k);
+            const ssize_t accepted = buffered_syscall_write(sock.writer, piece.data(), n);
+            const auto during = sock.records();
+            buffered_syscall_flush(sock.writer);
+            const auto flushed = sock.records();
+
+            // The writes the kernel must see: every full buffer during the
+            // call, then what is left.
+            const std::string all = before + piece;
+            std::vector<std::string> want_during, want_flushed;
+            for (size_t at = 0; at + kBuf <= all.size(); at += kBuf) want_during.push_back(all.substr(at, kBuf));
+            if (all.size() % kBuf) want_flushed.push_back(all.substr(all.size() - all.size() % kBuf));
+
+            const auto in_call = same_records(during, want_during);
+            const auto at_flush = same_records(flushed, want_flushed);
+            if (accepted != static_cast<ssize_t>(n) || !in_call || !at_flush) {
+                // A broken size class fails hundreds of cases: name a few.
+                if (++failures <= 8)
+                    ADD_FAILURE() << n << " bytes on a fill of " << k << " (" << fill.name
+                                  << "): returned " << accepted << "; during the call "
+                                  << in_call.message() << "; at the flush " << at_flush.message();
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0u) << "cases failed, of " << seed / 2;
+}
+
 TEST_F(Buffered, FlushWithNothingPendingMakesNoWrite) {
     SeqPacketPair sock;
     buffered_syscall_flush(sock.writer);
@@ -86,7 +136,7 @@ TEST_F(Buffered, PendingBytesGoWhereTheFlushingCallSays) {
     buffered_syscall_write(a.writer, first.data(), first.size());
     buffered_syscall_write(b.writer, rest.data(), rest.size());
     EXPECT_EQ(a.records(), std::vector<std::string>{});
-    EXPECT_EQ(b.records(), std::vector<std::string>{first + rest});
+    EXPECT_TRUE(same_records(b.records(), {first + rest}));
 
     buffered_syscall_write(a.writer, "explicit", 8);
     buffered_syscall_flush(b.writer);
@@ -94,69 +144,13 @@ TEST_F(Buffered, PendingBytesGoWhereTheFlushingCallSays) {
     EXPECT_EQ(b.records(), std::vector<std::string>{"explicit"});
 }
 
-TEST_F(Buffered, BytesOfAFailedFlushNeverReachAnotherDescriptor) {
-    SeqPacketPair sock;
-    const int closed = dup(sock.writer);
-    close(closed);
-
-    buffered_syscall_write(sock.writer, "doomed", 6);
-    buffered_syscall_flush(closed);
-    buffered_syscall_flush(sock.writer);
-    EXPECT_EQ(sock.records(), std::vector<std::string>{});
-
-    // A flush inside the write fails too, and the write still reports its
-    // whole count; only the bytes after the lost buffer remain.
-    const std::string big = pattern(kBuf + 904, 3);
-    EXPECT_EQ(buffered_syscall_write(closed, big.data(), big.size()),
-              static_cast<ssize_t>(big.size()));
-    buffered_syscall_flush(sock.writer);
-    EXPECT_EQ(sock.records(), std::vector<std::string>{big.substr(kBuf)});
-}
-
-// A writer thread blocked in the flush's write(2), and a way to interrupt it.
-class FlushRetry : public WithEmptyBuffer<> {
-protected:
-    std::atomic<pid_t> tid{0};
-    std::atomic<bool> done{false};
-    std::thread writer;
-
-    void start_writer(int fd, const std::string &data) {
-        writer = std::thread([this, fd, &data] {
-            tid = gettid();
-            buffered_syscall_write(fd, data.data(), data.size());  // fills: flushes
-            done = true;
-        });
-        ASSERT_TRUE(wait_until([this] { return tid != 0 && thread_state(tid) == 'S'; }))
-            << "the writer never blocked";
-    }
-
-    void interrupt(InterruptingSignal &sig) {
-        pthread_kill(writer.native_handle(), SIGUSR1);
-        ASSERT_TRUE(wait_until([&] { return sig.deliveries() == 1; }));
-    }
-
-    // Reads until `want` bytes arrived or nothing more comes for a while.
-    static std::string read_up_to(int fd, size_t want) {
-        std::string got;
-        char buf[8192];
-        while (got.size() < want) {
-            struct pollfd p = {fd, POLLIN, 0};
-            if (poll(&p, 1, 2000) <= 0) break;
-            ssize_t n = read(fd, buf, sizeof buf);
-            if (n <= 0) break;
-            got.append(buf, static_cast<size_t>(n));
-        }
-        return got;
-    }
-
-    void TearDown() override {
-        if (writer.joinable()) writer.join();
-        WithEmptyBuffer::TearDown();
-    }
-};
+// A flush whose write(2) takes fewer bytes than were pending goes on with
+// the rest; one that is interrupted before it takes any asks again. The
+// writer is a thread blocked in the flush's write, and a signal without
+// SA_RESTART ends that write early.
+using FlushRetry = WithEmptyBuffer<>;
 
 TEST_F(FlushRetry, AShortWriteIsContinuedUntilEveryByteIsWritten) {
-    InterruptingSignal sig;
     int sv[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
     int tiny = 1;  // the kernel rounds this up to its minimum send buffer
@@ -166,21 +160,21 @@ TEST_F(FlushRetry, AShortWriteIsContinuedUntilEveryByteIsWritten) {
     // The flush's write takes part of the buffer and blocks for room; the
     // signal then makes the kernel return the short count.
     const std::string data = pattern(kBuf, 7);
-    start_writer(sv[0], data);
+    BlockedCall writer([&] { buffered_syscall_write(sv[0], data.data(), data.size()); });
+    ASSERT_TRUE(writer.blocked()) << "the writer never blocked";
     int queued = 0;
     ASSERT_TRUE(wait_until([&] { return ioctl(sv[1], FIONREAD, &queued) == 0 && queued > 1; }));
     ASSERT_LT(queued, static_cast<int>(kBuf + 1)) << "the write was not left partial";
-    interrupt(sig);
+    ASSERT_TRUE(writer.interrupt());
 
     EXPECT_EQ(read_up_to(sv[1], kBuf + 1), "<" + data);
     writer.join();
-    EXPECT_TRUE(done);
+    EXPECT_TRUE(writer.finished());
     close(sv[0]);
     close(sv[1]);
 }
 
 TEST_F(FlushRetry, AnInterruptedWriteIsAskedAgain) {
-    InterruptingSignal sig;
     int p[2];
     one_page_pipe(p);
     // Holding one byte, it makes the flush's 4096-byte write wait without
@@ -188,13 +182,14 @@ TEST_F(FlushRetry, AnInterruptedWriteIsAskedAgain) {
     ASSERT_EQ(syscall_write(p[1], "<", 1), 1);
 
     const std::string data = pattern(kBuf, 8);
-    start_writer(p[1], data);
+    BlockedCall writer([&] { buffered_syscall_write(p[1], data.data(), data.size()); });
+    ASSERT_TRUE(writer.blocked()) << "the writer never blocked";
     int queued = 0;
     ASSERT_EQ(ioctl(p[0], FIONREAD, &queued), 0);
     ASSERT_EQ(queued, 1) << "the write should take nothing before the signal";
-    interrupt(sig);
+    ASSERT_TRUE(writer.interrupt());
     // Back in write(2), blocked again, rather than finished with bytes lost.
-    ASSERT_TRUE(wait_until([&] { return done || thread_state(tid) == 'S'; }));
+    ASSERT_TRUE(writer.blocked()) << "the interrupted write was not asked again";
 
     EXPECT_EQ(read_up_to(p[0], kBuf + 1), "<" + data);
     writer.join();

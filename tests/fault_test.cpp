@@ -2,15 +2,10 @@
 // buffered functions: what the caller sees, and what reaches the
 // descriptor. Nothing crashes, no accepted byte is doubled or reordered,
 // and no byte of a failed flush turns up later on another descriptor.
-#include <elf.h>
+#include <errno.h>
 #include <fcntl.h>
-#include <pthread.h>
 #include <signal.h>
-#include <sys/ptrace.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
-#include <sys/uio.h>
-#include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,7 +13,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <set>
 #include <thread>
@@ -104,8 +98,10 @@ TEST_P(Faults, DirectWriteReturnsTheKernelsError) {
     const Fault &f = GetParam();
     auto sink = f.make();
     const std::string data = pattern(10000, 1);
+    errno = 0;
     EXPECT_EQ(syscall_write(sink->fd, data.data(), data.size()), f.first);
     EXPECT_EQ(syscall_write(sink->fd, data.data(), data.size()), f.second);
+    EXPECT_EQ(errno, 0) << "the library never sets errno";
     if (sink->reader >= 0) {
         // Exactly the bytes the kernel said it took, once.
         EXPECT_EQ(read_available(sink->reader), data.substr(0, f.first > 0 ? static_cast<size_t>(f.first) : 0));
@@ -114,21 +110,29 @@ TEST_P(Faults, DirectWriteReturnsTheKernelsError) {
 
 TEST_P(Faults, BufferedBytesOfAFailedFlushAreGoneForGood) {
     const Fault &f = GetParam();
+    SeqPacketPair good;  // first, so that it cannot take a closed sink's number
     auto sink = f.make();
     const std::string filler = pattern(kBuf, 9);
     if (sink->reader >= 0) {
         // Fill the pipe first, so that every flush meets EAGAIN.
         ASSERT_EQ(syscall_write(sink->fd, filler.data(), filler.size()), static_cast<ssize_t>(kBuf));
     }
+
+    // The flush inside the write fails; the call still reports every byte
+    // taken, and only the 904 bytes after the lost buffer remain pending.
     const std::string doomed = pattern(kBuf + 904, 2);
-    // The flush inside fails; the call still reports every byte taken.
     EXPECT_EQ(buffered_syscall_write(sink->fd, doomed.data(), doomed.size()),
               static_cast<ssize_t>(doomed.size()));
-    buffered_syscall_flush(sink->fd);  // the remaining 904 fail too
-
-    SeqPacketPair good;
     buffered_syscall_flush(good.writer);
-    EXPECT_EQ(good.records(), std::vector<std::string>{}) << "failed bytes reached another descriptor";
+    EXPECT_TRUE(same_records(good.records(), {doomed.substr(kBuf)}));
+
+    // An explicit flush that fails loses its bytes just as well.
+    const std::string lost = pattern(700, 3);
+    buffered_syscall_write(good.writer, lost.data(), lost.size());
+    buffered_syscall_flush(sink->fd);
+    buffered_syscall_flush(good.writer);
+    EXPECT_TRUE(same_records(good.records(), {})) << "failed bytes reached another descriptor";
+
     buffered_syscall_write(good.writer, "after", 5);
     buffered_syscall_flush(good.writer);
     EXPECT_EQ(good.records(), std::vector<std::string>{"after"});
@@ -139,30 +143,26 @@ TEST_P(Faults, BufferedBytesOfAFailedFlushAreGoneForGood) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kernel, Faults,
-    ::testing::Values(Fault{"ClosedDescriptorEBADF", closed_fd, -9, -9},
-                      Fault{"PipeReadEndEBADF", pipe_read_end, -9, -9},
-                      Fault{"DevFullENOSPC", dev_full, -28, -28},
-                      Fault{"ReaderGoneEPIPE", broken_pipe, -32, -32},
-                      Fault{"NonBlockingPipeShortThenEAGAIN", full_nonblocking_pipe, 4096, -11}),
+    ::testing::Values(Fault{"ClosedDescriptorEBADF", closed_fd, -EBADF, -EBADF},
+                      Fault{"PipeReadEndEBADF", pipe_read_end, -EBADF, -EBADF},
+                      Fault{"DevFullENOSPC", dev_full, -ENOSPC, -ENOSPC},
+                      Fault{"ReaderGoneEPIPE", broken_pipe, -EPIPE, -EPIPE},
+                      // The kernel takes what fits; the library does not go on.
+                      Fault{"NonBlockingPipeShortThenEAGAIN", full_nonblocking_pipe, kBuf, -EAGAIN}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(FaultsDirect, AnInterruptedWriteReturnsEINTRAndIsNotRetried) {
-    InterruptingSignal sig;
     int p[2];
     one_page_pipe(p);
     ASSERT_EQ(syscall_write(p[1], "<", 1), 1);  // a one-page write must now wait
-    std::atomic<pid_t> tid{0};
     std::atomic<ssize_t> result{1};
     const std::string data = pattern(kBuf, 3);
-    std::thread writer([&] {
-        tid = gettid();
-        result = syscall_write(p[1], data.data(), data.size());
-    });
-    ASSERT_TRUE(wait_until([&] { return tid != 0 && thread_state(tid) == 'S'; }));
-    pthread_kill(writer.native_handle(), SIGUSR1);
-    writer.join();
-    EXPECT_EQ(result, -4);
-    EXPECT_EQ(sig.deliveries(), 1);
+    {
+        BlockedCall writer([&] { result = syscall_write(p[1], data.data(), data.size()); });
+        ASSERT_TRUE(writer.blocked()) << "the write never blocked";
+        ASSERT_TRUE(writer.interrupt());
+    }
+    EXPECT_EQ(result, -EINTR);
     EXPECT_EQ(read_available(p[0]), "<");
     close(p[0]);
     close(p[1]);
@@ -170,89 +170,16 @@ TEST(FaultsDirect, AnInterruptedWriteReturnsEINTRAndIsNotRetried) {
 
 TEST(FaultsDirect, ANullBufferIsEFAULTAndNothingArrives) {
     SeqPacketPair sock;
-    EXPECT_EQ(syscall_write(sock.writer, nullptr, 16), -14);
+    EXPECT_EQ(syscall_write(sock.writer, nullptr, 16), -EFAULT);
     EXPECT_EQ(sock.records(), std::vector<std::string>{});
 }
 
 // --- A tracer that shortens a write at syscall entry. ---
 
-// The count is the third argument register of write(2).
-#if defined(__x86_64__)
-using Regs = struct user_regs_struct;
-unsigned long long &count_register(Regs &r) { return r.rdx; }
-#elif defined(__aarch64__)
-using Regs = struct user_regs_struct;
-unsigned long long &count_register(Regs &r) { return r.regs[2]; }
-#elif defined(__riscv)
-}  // namespace
-#include <asm/ptrace.h>  // the C library's <sys/user.h> has no registers here
-namespace {
-using Regs = struct user_regs_struct;
-unsigned long &count_register(Regs &r) { return r.a2; }
-#endif
-
-bool get_regs(pid_t pid, Regs &r) {
-    struct iovec io = {&r, sizeof r};
-    return ptrace(PTRACE_GETREGSET, pid, reinterpret_cast<void *>(NT_PRSTATUS), &io) == 0;
-}
-bool set_regs(pid_t pid, Regs &r) {
-    struct iovec io = {&r, sizeof r};
-    return ptrace(PTRACE_SETREGSET, pid, reinterpret_cast<void *>(NT_PRSTATUS), &io) == 0;
-}
-
-// Runs `body` in a traced child. The child's first write(2) that asks for
-// more than `cut` bytes is cut to `cut` at entry, and its count register
-// is put back at exit, since the kernel preserves argument registers and
-// the program would otherwise see a count it never set. Returns the wait
-// status and whether a write was cut.
-std::pair<int, bool> traced(size_t cut, const std::function<void()> &body) {
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-        raise(SIGSTOP);
-        body();
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);  // stopped by SIGSTOP
-    ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void *>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL));
-    bool cutting = false, was_cut = false;
-    unsigned long long original = 0;
-    int deliver = 0;
-    for (;;) {
-        ptrace(PTRACE_SYSCALL, pid, nullptr, reinterpret_cast<void *>(static_cast<long>(deliver)));
-        deliver = 0;
-        if (waitpid(pid, &status, 0) < 0 || WIFEXITED(status) || WIFSIGNALED(status)) break;
-        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
-            deliver = WSTOPSIG(status);  // a real signal: pass it on
-            continue;
-        }
-        struct __ptrace_syscall_info info;
-        if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, reinterpret_cast<void *>(sizeof info), &info) <= 0) continue;
-        Regs regs;
-        if (!get_regs(pid, regs)) continue;
-        if (info.op == PTRACE_SYSCALL_INFO_ENTRY && !was_cut && info.entry.nr == SYS_write &&
-            info.entry.args[2] > cut) {
-            original = count_register(regs);
-            count_register(regs) = cut;
-            cutting = was_cut = set_regs(pid, regs);
-        } else if (info.op == PTRACE_SYSCALL_INFO_EXIT && cutting) {
-            count_register(regs) = static_cast<decltype(count_register(regs) + 0)>(original);
-            set_regs(pid, regs);
-            cutting = false;
-        }
-    }
-    return {status, was_cut};
-}
-
 class Tracer : public WithEmptyBuffer<> {
 protected:
     void SetUp() override {
-#ifdef SYSOUT_TEST_EMULATED
-        GTEST_SKIP() << "qemu-user cannot trace the program it emulates: no ptrace for this processor here";
-#endif
-        if (under_valgrind()) GTEST_SKIP() << "valgrind performs the system calls itself; a tracer would edit its registers";
+        if (const char *why = why_no_tracer()) GTEST_SKIP() << why;
         WithEmptyBuffer::SetUp();
     }
 };
@@ -260,7 +187,7 @@ protected:
 TEST_F(Tracer, AShortenedFlushWriteIsContinued) {
     SeqPacketPair sock;
     const std::string data = pattern(kBuf, 4);
-    auto [status, cut] = traced(1000, [&] {
+    auto [status, cut] = run_with_first_long_write_cut(1000, [&] {
         buffered_syscall_write(sock.writer, data.data(), data.size());
         syscall_exit(buffered_syscall_write(sock.writer, "", 0) == 0 ? 0 : 1);
     });
@@ -269,20 +196,22 @@ TEST_F(Tracer, AShortenedFlushWriteIsContinued) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     const auto records = sock.records();
     EXPECT_EQ(sizes(records), (std::vector<size_t>{1000, kBuf - 1000}));
-    EXPECT_EQ(concat(records), data);
+    EXPECT_TRUE(concat(records) == data) << "the bytes differ";
 }
 
 TEST_F(Tracer, AShortenedDirectWriteReturnsTheShortCount) {
     SeqPacketPair sock;
     const std::string data = pattern(kBuf, 5);
-    auto [status, cut] = traced(1000, [&] {
+    // The only case here where the kernel would take the rest if asked
+    // again, so the only one where a retry inside syscall_write shows.
+    auto [status, cut] = run_with_first_long_write_cut(1000, [&] {
         const ssize_t n = syscall_write(sock.writer, data.data(), data.size());
         syscall_exit(n == 1000 ? 0 : 1);
     });
     ASSERT_TRUE(cut);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << "syscall_write did not return the kernel's short count";
-    EXPECT_EQ(sock.records(), std::vector<std::string>{data.substr(0, 1000)});
+    EXPECT_TRUE(same_records(sock.records(), {data.substr(0, 1000)}));
 }
 
 // --- Several threads at once. ---

@@ -3,6 +3,8 @@
 // its flush must reach the program's, as any call of an exported name does;
 // and the library's strlen must reach nobody, since it calls nothing.
 #include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@ namespace {
 
 int flush_calls;
 int strlen_calls;
+bool forward_flush = true;  // off: a replacement that writes nothing
 
 using flush_fn = void (*)(int);
 
@@ -27,7 +30,7 @@ void *library() {
 extern "C" void buffered_syscall_flush(int fd) noexcept {
     ++flush_calls;
     static flush_fn real = reinterpret_cast<flush_fn>(dlsym(library(), "buffered_syscall_flush"));
-    real(fd);
+    if (forward_flush) real(fd);
 }
 
 extern "C" size_t strlen(const char *s) noexcept {
@@ -51,6 +54,26 @@ TEST(Interposition, TheInternalFlushIsACallOfTheExportedName) {
     EXPECT_EQ(flush_calls, 2);
     EXPECT_EQ(sizes(sock.records()), (std::vector<size_t>{SYSOUT_BUFFER_SIZE, SYSOUT_BUFFER_SIZE}));
     buffered_syscall_flush(sock.writer);
+}
+
+// A replacement that does not forward leaves the buffer full. The writer
+// must not wait for it to empty: it drops the full buffer, as after a
+// failed flush, and goes on.
+TEST(Interposition, AFlushThatDoesNotForwardCannotHangTheWriter) {
+    SeqPacketPair sock;
+    const std::string data = pattern(10000, 2);
+    const int status = in_child([&] {
+        alarm(10);  // a writer that spins ends here, by SIGALRM
+        forward_flush = false;
+        flush_calls = 0;
+        const ssize_t n = buffered_syscall_write(sock.writer, data.data(), data.size());
+        forward_flush = true;
+        buffered_syscall_flush(sock.writer);  // the 1808 bytes still pending
+        _exit(n == 10000 && flush_calls == 3 ? 0 : 1);
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << "the writer did not end: wait status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "wrong count returned, or the replacement missed a flush";
+    EXPECT_TRUE(same_records(sock.records(), {data.substr(2 * 4096)}));
 }
 
 TEST(Interposition, TheLibrarysStrlenCallsNoStrlen) {

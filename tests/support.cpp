@@ -1,13 +1,23 @@
 #include "support.h"
 
 #include <dlfcn.h>
+#include <elf.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#if defined(__riscv)
+#include <asm/ptrace.h>  // the C library's <sys/user.h> has no registers here
+#endif
 
 #include <atomic>
 #include <cstdio>
@@ -15,6 +25,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace sysout_test {
 
@@ -35,11 +46,11 @@ SeqPacketPair::~SeqPacketPair() {
 
 std::vector<std::string> SeqPacketPair::records() const {
     std::vector<std::string> out;
-    std::string buf(1 << 17, '\0');
+    scratch_.resize(1 << 17);
     for (;;) {
-        ssize_t n = recv(reader, &buf[0], buf.size(), MSG_DONTWAIT | MSG_TRUNC);
+        ssize_t n = recv(reader, scratch_.data(), scratch_.size(), MSG_DONTWAIT | MSG_TRUNC);
         if (n < 0) break;  // EAGAIN: nothing more queued
-        out.emplace_back(buf.data(), static_cast<size_t>(n));
+        out.emplace_back(scratch_.data(), static_cast<size_t>(n));
     }
     return out;
 }
@@ -65,6 +76,19 @@ std::string read_available(int fd) {
     return out;
 }
 
+std::string read_up_to(int fd, size_t want) {
+    std::string got;
+    char buf[8192];
+    while (got.size() < want) {
+        struct pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, 2000) <= 0) break;
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        got.append(buf, static_cast<size_t>(n));
+    }
+    return got;
+}
+
 std::vector<size_t> sizes(const std::vector<std::string> &records) {
     std::vector<size_t> out;
     for (const auto &r : records) out.push_back(r.size());
@@ -74,6 +98,19 @@ std::vector<size_t> sizes(const std::vector<std::string> &records) {
 std::string concat(const std::vector<std::string> &records) {
     std::string out;
     for (const auto &r : records) out += r;
+    return out;
+}
+
+::testing::AssertionResult same_records(const std::vector<std::string> &got,
+                                        const std::vector<std::string> &want) {
+    if (got == want) return ::testing::AssertionSuccess();
+    auto out = ::testing::AssertionFailure();
+    out << "got " << got.size() << " records of sizes " << ::testing::PrintToString(sizes(got))
+        << ", want " << want.size() << " of sizes " << ::testing::PrintToString(sizes(want));
+    const std::string g = concat(got), w = concat(want);
+    size_t i = 0;
+    while (i < g.size() && i < w.size() && g[i] == w[i]) ++i;
+    if (i < g.size() || i < w.size()) out << "; the bytes first differ at offset " << i;
     return out;
 }
 
@@ -146,21 +183,148 @@ bool under_valgrind() {
 
 namespace {
 std::atomic<int> signal_deliveries;
-struct sigaction previous_action;
 void count_delivery(int) { signal_deliveries.fetch_add(1); }
 }  // namespace
 
-InterruptingSignal::InterruptingSignal() {
+struct BlockedCall::State {
+    struct sigaction previous;
+    std::atomic<pid_t> tid{0};
+    std::atomic<bool> finished{false};
+    std::thread thread;
+};
+
+BlockedCall::BlockedCall(std::function<void()> body) : state_(new State) {
     signal_deliveries = 0;
     struct sigaction sa = {};
     sa.sa_handler = count_delivery;
     sa.sa_flags = 0;  // no SA_RESTART: a blocked call returns EINTR
     sigemptyset(&sa.sa_mask);
-    sigaction(SIGUSR1, &sa, &previous_action);
+    sigaction(SIGUSR1, &sa, &state_->previous);
+    State *st = state_.get();
+    st->thread = std::thread([st, body = std::move(body)] {
+        st->tid = gettid();
+        body();
+        st->finished = true;
+    });
 }
 
-InterruptingSignal::~InterruptingSignal() { sigaction(SIGUSR1, &previous_action, nullptr); }
+BlockedCall::~BlockedCall() {
+    // A test that stopped early may leave the call blocked for good; end
+    // the program rather than wait for ever.
+    if (!wait_until([this] { return state_->finished.load(); })) {
+        fprintf(stderr, "a blocked call never returned\n");
+        abort();
+    }
+    join();
+    sigaction(SIGUSR1, &state_->previous, nullptr);
+}
 
-int InterruptingSignal::deliveries() const { return signal_deliveries.load(); }
+bool BlockedCall::blocked() const {
+    // The thread names itself just before the call, so the first sleep
+    // that follows is the call's.
+    return wait_until([this] {
+        return state_->finished || (state_->tid != 0 && thread_state(state_->tid) == 'S');
+    }) && !state_->finished;
+}
+
+bool BlockedCall::interrupt() {
+    const int before = signal_deliveries.load();
+    pthread_kill(state_->thread.native_handle(), SIGUSR1);
+    return wait_until([&] { return signal_deliveries.load() == before + 1; });
+}
+
+bool BlockedCall::finished() const { return state_->finished; }
+
+void BlockedCall::join() {
+    if (state_->thread.joinable()) state_->thread.join();
+}
+
+// --- The tracer. ---
+
+namespace {
+
+// The count is the third argument register of write(2).
+#if defined(__x86_64__)
+using Regs = struct user_regs_struct;
+unsigned long long &count_register(Regs &r) { return r.rdx; }
+#elif defined(__aarch64__)
+using Regs = struct user_regs_struct;
+unsigned long long &count_register(Regs &r) { return r.regs[2]; }
+#elif defined(__riscv)
+using Regs = struct user_regs_struct;
+unsigned long &count_register(Regs &r) { return r.a2; }
+#endif
+
+bool get_regs(pid_t pid, Regs &r) {
+    struct iovec io = {&r, sizeof r};
+    return ptrace(PTRACE_GETREGSET, pid, reinterpret_cast<void *>(NT_PRSTATUS), &io) == 0;
+}
+
+bool set_regs(pid_t pid, Regs &r) {
+    struct iovec io = {&r, sizeof r};
+    return ptrace(PTRACE_SETREGSET, pid, reinterpret_cast<void *>(NT_PRSTATUS), &io) == 0;
+}
+
+}  // namespace
+
+const char *why_no_tracer() {
+#ifdef SYSOUT_TEST_EMULATED
+    return "qemu-user cannot trace the program it emulates: no ptrace for this processor here";
+#else
+    if (under_valgrind())
+        return "valgrind performs the system calls itself; a tracer would edit its registers";
+    return nullptr;
+#endif
+}
+
+// The count register is put back at syscall exit, since the kernel
+// preserves argument registers and the program would otherwise see a count
+// it never set.
+Traced run_with_first_long_write_cut(size_t cut, const std::function<void()> &body) {
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) {
+        perror("fork");
+        abort();
+    }
+    if (pid == 0) {
+        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        raise(SIGSTOP);
+        body();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);  // stopped by SIGSTOP
+    ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+           reinterpret_cast<void *>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL));
+    bool cutting = false, was_cut = false;
+    unsigned long long original = 0;
+    int deliver = 0;
+    for (;;) {
+        ptrace(PTRACE_SYSCALL, pid, nullptr, reinterpret_cast<void *>(static_cast<long>(deliver)));
+        deliver = 0;
+        if (waitpid(pid, &status, 0) < 0 || WIFEXITED(status) || WIFSIGNALED(status)) break;
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+            deliver = WSTOPSIG(status);  // a real signal: pass it on
+            continue;
+        }
+        struct __ptrace_syscall_info info;
+        if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, reinterpret_cast<void *>(sizeof info), &info) <= 0)
+            continue;
+        Regs regs;
+        if (!get_regs(pid, regs)) continue;
+        if (info.op == PTRACE_SYSCALL_INFO_ENTRY && !was_cut && info.entry.nr == SYS_write &&
+            info.entry.args[2] > cut) {
+            original = count_register(regs);
+            count_register(regs) = cut;
+            cutting = was_cut = set_regs(pid, regs);
+        } else if (info.op == PTRACE_SYSCALL_INFO_EXIT && cutting) {
+            count_register(regs) = static_cast<decltype(count_register(regs) + 0)>(original);
+            set_regs(pid, regs);
+            cutting = false;
+        }
+    }
+    return {status, was_cut};
+}
 
 }  // namespace sysout_test

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct SeqPacketPair {
     SeqPacketPair &operator=(const SeqPacketPair &) = delete;
     // Every record queued so far, in order, without blocking.
     std::vector<std::string> records() const;
+
+private:
+    mutable std::vector<char> scratch_;  // one receive buffer, reused
 };
 
 // A pipe shrunk to one page (4096 bytes), with O_CLOEXEC and `flags`:
@@ -35,10 +39,16 @@ void one_page_pipe(int fds[2], int flags = 0);
 
 // Reads whatever `fd` holds now, without blocking.
 std::string read_available(int fd);
+// Reads until `want` bytes arrived or nothing more came for two seconds.
+std::string read_up_to(int fd, size_t want);
 
 // Sizes of a list of records.
 std::vector<size_t> sizes(const std::vector<std::string> &records);
 std::string concat(const std::vector<std::string> &records);
+// Whether two lists of records are equal; if not, says how in a line
+// (sizes, and the first byte that differs) instead of printing them whole.
+::testing::AssertionResult same_records(const std::vector<std::string> &got,
+                                        const std::vector<std::string> &want);
 
 // n bytes that differ from their neighbours, and from those of another
 // seed, so that a lost, doubled or moved byte shows.
@@ -75,13 +85,43 @@ bool wait_until(const std::function<bool()> &pred);
 // calls itself.
 bool under_valgrind();
 
-// Installs a SIGUSR1 handler without SA_RESTART for its lifetime, so that
-// the signal interrupts a blocked system call, and counts deliveries.
-class InterruptingSignal {
+// A thread that makes a call which blocks in the kernel, and a signal
+// without SA_RESTART to interrupt it. The handler is installed for the
+// object's lifetime; the destructor joins the thread.
+//
+//     BlockedCall call([&] { result = syscall_write(full_pipe, ...); });
+//     ASSERT_TRUE(call.blocked());
+//     ASSERT_TRUE(call.interrupt());
+class BlockedCall {
 public:
-    InterruptingSignal();
-    ~InterruptingSignal();
-    int deliveries() const;
+    explicit BlockedCall(std::function<void()> body);
+    ~BlockedCall();
+    BlockedCall(const BlockedCall &) = delete;
+    BlockedCall &operator=(const BlockedCall &) = delete;
+
+    // Waits, a few seconds at most, until the thread sleeps in the kernel.
+    bool blocked() const;
+    // Sends the signal and waits until its handler ran, once.
+    bool interrupt();
+    // Whether `body` has returned.
+    bool finished() const;
+    void join();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
+
+// Runs `body` in a child traced by this process. The child's first write(2)
+// that asks for more than `cut` bytes is cut to `cut` at entry, so that the
+// kernel really does take fewer bytes than were asked for. `status` is the
+// child's wait status.
+struct Traced {
+    int status;
+    bool cut;  // whether a write was cut
+};
+Traced run_with_first_long_write_cut(size_t cut, const std::function<void()> &body);
+// Why this process cannot trace a child, or null when it can.
+const char *why_no_tracer();
 
 }  // namespace sysout_test

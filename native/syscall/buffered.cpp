@@ -35,6 +35,12 @@ sysout_size_t syscall_buf_len;  // pending bytes at the front of syscall_buf
         // call: a program that interposes its own flush sees every one.
         buffered_syscall_flush(fd);
         len = syscall_buf_len;
+        if (len == syscall_buf_size) {
+            // A replacement that did not forward left the buffer full:
+            // drop it, as a failed flush would, rather than spin.
+            len = 0;
+            syscall_buf_len = 0;
+        }
     }
     copy_into(syscall_buf + len, buf, count);
     syscall_buf_len = len + count;
