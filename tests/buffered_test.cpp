@@ -114,7 +114,8 @@ TEST_F(Buffered, EveryPieceSizeOnEveryFillArrivesWholeAndInOrder) {
                 if (++failures <= 8)
                     ADD_FAILURE() << n << " bytes on a fill of " << k << " (" << fill.name
                                   << "): returned " << accepted << "; during the call "
-                                  << in_call.message() << "; at the flush " << at_flush.message();
+                                  << (in_call ? "right" : in_call.message()) << "; at the flush "
+                                  << (at_flush ? "right" : at_flush.message());
             }
         }
     }

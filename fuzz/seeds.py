@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Writes the named seed inputs of fuzz/corpus.
+
+The replay test runs every file there in every build, so these seeds are a
+regression suite of their own: each reaches a size class of the buffer's
+copy or a path of the flush. The input format is the one that
+sysout_fuzz.cpp decodes, three bytes per operation:
+
+  code   bits 0-1: 0 buffered write, 1 flush, 2 direct write,
+                   3 buffered write of a small piece (count taken mod 65)
+         bits 2-: target, mod 4: sockets 0 to 2, or 3, a descriptor that
+                   fails every write (EBADF)
+  lo hi  the count, little-endian (taken mod 3 * 4096 + 1; unused by a flush)
+
+Run it from anywhere after changing a seed; inputs that libFuzzer found
+and that were kept by hand stay as they are.
+"""
+import os
+
+BUF = 4096
+WRITE, FLUSH, DIRECT, SMALL = range(4)
+FAILING = 3
+
+
+def op(kind, target, n=0):
+    assert 0 <= n <= 0xFFFF, n  # the fuzzer reduces it, as above
+    return bytes([kind | target << 2, n & 0xFF, n >> 8])
+
+
+def write(target, n):
+    return op(WRITE, target, n)
+
+
+def flush(target):
+    return op(FLUSH, target)
+
+
+def straddle(n):
+    """A fill that leaves room for about half of an n-byte piece."""
+    return BUF - max(1, (n // 2) % BUF)
+
+
+SIZE_CLASS_EDGES = [1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65,
+                    511, 512, 513, 1024, BUF - 1, BUF, BUF + 1,
+                    2 * BUF - 1, 2 * BUF, 2 * BUF + 1, 3 * BUF]
+
+SEEDS = {
+    # The first kept seeds, one rule each.
+    "bad-descriptor": write(0, 100) + flush(FAILING) + write(1, 5) + flush(1),
+    "direct-overtakes": write(0, 50) + op(DIRECT, 0, 20) + flush(0) + op(DIRECT, 1, 0),
+    "failing-fill": write(FAILING, 5000) + flush(0),
+    "fill-exactly": write(0, BUF - 1) + write(0, 1) + flush(0),
+    "small-pieces": b"".join(op(SMALL, i % 3, 7 * i) for i in range(60)),
+    "switch-descriptor": write(0, 10) + write(2, BUF - 10) + flush(0),
+    "three-buffers-less-one": write(1, 3 * BUF - 1) + flush(1),
+
+    # Every size class of the copy, from an empty buffer and from fills
+    # that put the piece at every small misalignment.
+    "every-size-to-1100": b"".join(write(0, n) + flush(0) for n in range(1101)),
+    "every-size-on-a-fill": b"".join(
+        write(1, 1 + n % 13) + write(1, n) + flush(1) for n in range(1101)),
+    # Small pieces back to back, never flushed by hand: the buffer fills
+    # in the middle of a piece, over and over.
+    "small-pieces-across-the-end": b"".join(
+        op(SMALL, 2, n) for _ in range(3) for n in range(65)) + flush(2),
+    # Each class edge with the piece crossing the end of the buffer, and on
+    # top of a buffer one byte short of full.
+    "edges-across-the-end": b"".join(
+        write(0, straddle(n)) + write(0, n) + flush(0) for n in SIZE_CLASS_EDGES),
+    "edges-one-short-of-full": b"".join(
+        write(1, BUF - 1) + write(1, n) + flush(1) for n in SIZE_CLASS_EDGES),
+
+    # Flushes: with nothing pending (no write at all), to a failing
+    # descriptor from inside a write (once and several times), explicitly
+    # to a failing descriptor, and a direct write that fails. Nothing of a
+    # failed flush may turn up on a socket later.
+    "flush-paths": (flush(0) + flush(FAILING) + write(0, 0) + flush(1) + op(DIRECT, 0, 0)
+                    + write(FAILING, 3 * BUF) + flush(0)
+                    + write(FAILING, BUF - 1) + write(FAILING, 2) + flush(FAILING) + flush(0)
+                    + op(DIRECT, FAILING, 10) + write(2, 3) + op(DIRECT, FAILING, 5) + flush(2)
+                    + write(0, 2 * BUF + 7) + flush(FAILING) + flush(0)),
+}
+
+
+def main():
+    corpus = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+    for name, data in SEEDS.items():
+        with open(os.path.join(corpus, name), "wb") as f:
+            f.write(data)
+
+
+if __name__ == "__main__":
+    main()
