@@ -73,6 +73,8 @@ SYSOUT_API sysout_ssize_t buffered_syscall_write(int fd, const char *buf,
     SYSOUT_NOEXCEPT;
 
 /* Writes every pending byte to fd and empties the buffer; reports nothing.
+ * A program's own function of this name sees every flush and must forward
+ * to this one (dlsym(RTLD_NEXT, ...)) for bytes to be written.
  * See buffered_syscall_flush(3). */
 SYSOUT_API void buffered_syscall_flush(int fd) SYSOUT_NOEXCEPT;
 

@@ -29,7 +29,8 @@ void *library() {
 
 extern "C" void buffered_syscall_flush(int fd) noexcept {
     ++flush_calls;
-    static flush_fn real = reinterpret_cast<flush_fn>(dlsym(library(), "buffered_syscall_flush"));
+    // The way the header tells a replacement to forward.
+    static flush_fn real = reinterpret_cast<flush_fn>(dlsym(RTLD_NEXT, "buffered_syscall_flush"));
     if (forward_flush) real(fd);
 }
 
@@ -73,7 +74,7 @@ TEST(Interposition, AFlushThatDoesNotForwardCannotHangTheWriter) {
     });
     ASSERT_TRUE(WIFEXITED(status)) << "the writer did not end: wait status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << "wrong count returned, or the replacement missed a flush";
-    EXPECT_TRUE(same_records(sock.records(), {data.substr(2 * 4096)}));
+    EXPECT_TRUE(same_records(sock.records(), {data.substr(2 * SYSOUT_BUFFER_SIZE)}));
 }
 
 TEST(Interposition, TheLibrarysStrlenCallsNoStrlen) {
