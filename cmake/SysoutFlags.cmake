@@ -16,7 +16,7 @@ target_compile_options(sysout_freestanding INTERFACE
   $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-fno-tree-loop-distribute-patterns>)
 # Instrumented builds take their runtimes from the host, so there the link
 # checks are off; nothing linked without a C library is built then.
-if(NOT SYSOUT_SANITIZE AND NOT SYSOUT_BUILD_FUZZER)
+if(NOT SYSOUT_INSTRUMENTED)
   target_link_options(sysout_freestanding INTERFACE ${SYSOUT_FREESTANDING_LINK_FLAGS})
 endif()
 
@@ -51,7 +51,7 @@ add_library(sysout_hardened INTERFACE)
 target_compile_options(sysout_hardened INTERFACE
   -fasynchronous-unwind-tables ${SYSOUT_HARDENED_COMPILE_FLAGS_${CMAKE_SYSTEM_PROCESSOR}})
 # As with the freestanding link checks: off where the host's runtimes come in.
-if(NOT SYSOUT_SANITIZE AND NOT SYSOUT_BUILD_FUZZER)
+if(NOT SYSOUT_INSTRUMENTED)
   target_link_options(sysout_hardened INTERFACE
     -Wl,--eh-frame-hdr -Wl,-z,noexecstack -Wl,-z,relro -Wl,-z,now
     ${SYSOUT_HARDENED_LINK_FLAGS_${CMAKE_SYSTEM_PROCESSOR}})
@@ -64,4 +64,13 @@ if(SYSOUT_SANITIZE)
   target_compile_options(sysout_sanitizers INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=all)
   target_link_options(sysout_sanitizers INTERFACE -fsanitize=address,undefined)
+endif()
+
+# sysout_coverage: gcov's line and branch counters, for the test-only
+# library. Atomic updates, since some tests write from several threads at
+# once. Empty unless SYSOUT_COVERAGE.
+add_library(sysout_coverage INTERFACE)
+if(SYSOUT_COVERAGE)
+  target_compile_options(sysout_coverage INTERFACE --coverage -fprofile-update=atomic)
+  target_link_options(sysout_coverage INTERFACE --coverage)
 endif()

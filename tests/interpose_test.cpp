@@ -3,7 +3,6 @@
 // its flush must reach the program's, as any call of an exported name does;
 // and the library's strlen must reach nobody, since it calls nothing.
 #include <dlfcn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -61,19 +60,19 @@ TEST(Interposition, TheInternalFlushIsACallOfTheExportedName) {
 // must not wait for it to empty: it drops the full buffer, as after a
 // failed flush, and goes on.
 TEST(Interposition, AFlushThatDoesNotForwardCannotHangTheWriter) {
+    discard_pending();
     SeqPacketPair sock;
     const std::string data = pattern(10000, 2);
-    const int status = in_child([&] {
-        alarm(10);  // a writer that spins ends here, by SIGALRM
-        forward_flush = false;
-        flush_calls = 0;
-        const ssize_t n = buffered_syscall_write(sock.writer, data.data(), data.size());
-        forward_flush = true;
-        buffered_syscall_flush(sock.writer);  // the 1808 bytes still pending
-        _exit(n == 10000 && flush_calls == 3 ? 0 : 1);
-    });
-    ASSERT_TRUE(WIFEXITED(status)) << "the writer did not end: wait status " << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "wrong count returned, or the replacement missed a flush";
+    flush_calls = 0;
+    forward_flush = false;
+    alarm(10);  // a writer that spins ends the program here, by SIGALRM
+    const ssize_t n = buffered_syscall_write(sock.writer, data.data(), data.size());
+    alarm(0);
+    forward_flush = true;
+    EXPECT_EQ(n, 10000);
+    EXPECT_EQ(flush_calls, 2);
+    // The two full buffers are gone; the rest is pending as usual.
+    buffered_syscall_flush(sock.writer);
     EXPECT_TRUE(same_records(sock.records(), {data.substr(2 * SYSOUT_BUFFER_SIZE)}));
 }
 

@@ -70,7 +70,10 @@ void buffered_syscall_flush(int fd) noexcept {
     sysout_size_t left = syscall_buf_len;
     while (left != 0) {
         const sysout_ssize_t done = _internal_syscall_write(fd, pending, left);
-        if (done > 0 && static_cast<sysout_size_t>(done) <= left) {
+        // The kernel never reports more than it was given; should anything
+        // else, it is taken as an error rather than run past the buffer.
+        if (done > 0 &&
+            static_cast<sysout_size_t>(done) <= left) {  // GCOVR_EXCL_BR_LINE: see above
             // A short write: the kernel will take the rest if asked again.
             pending += done;
             left -= static_cast<sysout_size_t>(done);

@@ -15,6 +15,8 @@
 
 namespace sysout::detail {
 
+// Only exit_group comes here. (GCOVR_EXCL_START: the process ends in it,
+// before the coverage build can write its counters.)
 [[gnu::always_inline]] inline long arch_syscall1(long nr, long a0) {
     register long rax __asm__("rax") = nr;
     register long rdi __asm__("rdi") = a0;
@@ -24,6 +26,7 @@ namespace sysout::detail {
                      : "rcx", "r11", "memory");
     return rax;
 }
+// GCOVR_EXCL_STOP
 
 // "memory": the kernel reads the caller's bytes, so every store to them
 // must be done before the instruction.
