@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, ExitStatus,
 
 TEST(Exit, FromASideThreadEndsTheWholeProcess) {
     const int status = in_child([] {
-        alarm(10);  // had only the side thread ended, this would report it
+        alarm(5);  // had only the side thread ended, this would report it
         std::thread([] { syscall_exit(7); }).detach();
         for (;;) pause();
     });
@@ -59,7 +59,7 @@ TEST(Exit, FromASideThreadEndsTheWholeProcess) {
 
 TEST(Exit, FromTheMainThreadEndsTheOthersToo) {
     const int status = in_child([] {
-        alarm(10);
+        alarm(5);
         std::thread([] {
             for (;;) pause();
         }).detach();

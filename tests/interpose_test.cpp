@@ -65,7 +65,7 @@ TEST(Interposition, AFlushThatDoesNotForwardCannotHangTheWriter) {
     const std::string data = pattern(10000, 2);
     flush_calls = 0;
     forward_flush = false;
-    alarm(10);  // a writer that spins ends the program here, by SIGALRM
+    alarm(5);  // a writer that spins ends the program here, by SIGALRM
     const ssize_t n = buffered_syscall_write(sock.writer, data.data(), data.size());
     alarm(0);
     forward_flush = true;

@@ -124,7 +124,11 @@ std::string pattern(size_t n, unsigned seed) {
     return s;
 }
 
-int in_child(const std::function<void()> &body) {
+namespace {
+
+// Forks a child that runs `body` (after stopping for its tracer, if it is
+// to be traced) and ends with status 0 through _exit if `body` returns.
+pid_t start_child(bool traced, const std::function<void()> &body) {
     fflush(nullptr);
     pid_t pid = fork();
     if (pid < 0) {
@@ -132,9 +136,20 @@ int in_child(const std::function<void()> &body) {
         abort();
     }
     if (pid == 0) {
+        if (traced) {
+            ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+            raise(SIGSTOP);
+        }
         body();
         _exit(0);
     }
+    return pid;
+}
+
+}  // namespace
+
+int in_child(const std::function<void()> &body) {
+    const pid_t pid = start_child(false, body);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -168,7 +183,7 @@ char thread_state(pid_t tid) {
 }
 
 bool wait_until(const std::function<bool()> &pred) {
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < 5000; ++i) {
         if (pred()) return true;
         struct timespec ms = {0, 1000000};
         nanosleep(&ms, nullptr);
@@ -281,18 +296,7 @@ const char *why_no_tracer() {
 // preserves argument registers and the program would otherwise see a count
 // it never set.
 Traced run_with_first_long_write_cut(size_t cut, const std::function<void()> &body) {
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid < 0) {
-        perror("fork");
-        abort();
-    }
-    if (pid == 0) {
-        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-        raise(SIGSTOP);
-        body();
-        _exit(0);
-    }
+    const pid_t pid = start_child(true, body);
     int status = 0;
     waitpid(pid, &status, 0);  // stopped by SIGSTOP
     ptrace(PTRACE_SETOPTIONS, pid, nullptr,

@@ -78,7 +78,7 @@ strlen_fn library_strlen();
 // The kernel's view of a thread: its state letter from /proc ('S' while it
 // sleeps in a blocking call).
 char thread_state(pid_t tid);
-// Waits, for a few seconds at most, until `pred` holds; returns whether it did.
+// Waits, five seconds at most, until `pred` holds; returns whether it did.
 bool wait_until(const std::function<bool()> &pred);
 
 // Whether this process runs under valgrind, which performs the system
