@@ -197,6 +197,8 @@ bool under_valgrind() {
 }
 
 namespace {
+
+
 std::atomic<int> signal_deliveries;
 void count_delivery(int) { signal_deliveries.fetch_add(1); }
 }  // namespace
@@ -224,8 +226,6 @@ BlockedCall::BlockedCall(std::function<void()> body) : state_(new State) {
 }
 
 BlockedCall::~BlockedCall() {
-    // A test that stopped early may leave the call blocked for good; end
-    // the program rather than wait for ever.
     if (!wait_until([this] { return state_->finished.load(); })) {
         fprintf(stderr, "a blocked call never returned\n");
         abort();

@@ -87,7 +87,9 @@ bool under_valgrind();
 
 // A thread that makes a call which blocks in the kernel, and a signal
 // without SA_RESTART to interrupt it. The handler is installed for the
-// object's lifetime; the destructor joins the thread.
+// object's lifetime. The destructor waits for the call to return, and ends
+// the program if it has not within five seconds: a test that stopped early
+// must not wait for ever.
 //
 //     BlockedCall call([&] { result = syscall_write(full_pipe, ...); });
 //     ASSERT_TRUE(call.blocked());
@@ -99,7 +101,8 @@ public:
     BlockedCall(const BlockedCall &) = delete;
     BlockedCall &operator=(const BlockedCall &) = delete;
 
-    // Waits, a few seconds at most, until the thread sleeps in the kernel.
+    // Waits, five seconds at most, until the thread sleeps in the kernel;
+    // false if it never did, or returned instead.
     bool blocked() const;
     // Sends the signal and waits until its handler ran, once.
     bool interrupt();
