@@ -4,6 +4,7 @@
 // profiler samples it) must go on past the library's frame into its
 // callers'. That needs the library's unwind tables.
 #include <dlfcn.h>
+#include <errno.h>
 #include <execinfo.h>
 #include <signal.h>
 #include <time.h>
@@ -86,7 +87,7 @@ TEST(Unwind, ABacktraceFromASignalReachesTheCallersOfABlockedWrite) {
     sigaction(SIGUSR2, &old, nullptr);
     close(p[0]);
     close(p[1]);
-    ASSERT_EQ(r, -4) << "the signal did not interrupt the write";
+    ASSERT_EQ(r, -EINTR) << "the signal did not interrupt the write";
 
     // The backtrace taken in the write is the one with the library's frame.
     std::string listing;
