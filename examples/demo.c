@@ -20,10 +20,10 @@ static SYSOUT_NORETURN void demo_main(void) {
 }
 
 /* The kernel (or the dynamic loader) jumps here with the stack pointer
- * 16-byte aligned and no return address pushed. On x86-64 a C function
- * expects the opposite, so have the compiler realign before any code that
- * could use aligned vector moves. */
-#if defined(__x86_64__)
+ * 16-byte aligned and no return address pushed. On x86-64 and i386 a C
+ * function expects the opposite, so have the compiler realign before any
+ * code that could use aligned vector moves. */
+#if defined(__x86_64__) || defined(__i386__)
 __attribute__((force_align_arg_pointer))
 #endif
 SYSOUT_NORETURN void _start(void) {
@@ -35,3 +35,33 @@ SYSOUT_NORETURN void _start(void) {
 #endif
     demo_main();
 }
+
+#if defined(__mips__)
+/* On mips the linker's entry point is __start, and position-independent
+ * code finds its globals through $gp, which each function computes at
+ * entry from its own address in $t9. Nothing promises that register at
+ * process entry: the kernel does not set it, and in a program started
+ * without a dynamic loader nothing else does either. So __start finds
+ * its own address (bal leaves it in $ra), derives $gp from it, and enters
+ * _start the way any call does, through $t9. */
+__asm__(".text\n"
+        ".globl __start\n"
+        ".type __start, @function\n"
+        ".set push\n"
+        ".set noreorder\n"
+        "__start:\n"
+        "  bal 1f\n"
+        "  nop\n"
+        "1:\n"
+#if _MIPS_SIM == _ABIO32
+        "  .cpload $31\n"
+        "  lw $25, %got(_start)($28)\n"
+#else
+        "  .cpsetup $31, $2, 1b\n"
+        "  ld $25, %got_disp(_start)($28)\n"
+#endif
+        "  jr $25\n"
+        "  nop\n"
+        ".set pop\n"
+        ".size __start, . - __start\n");
+#endif

@@ -1,0 +1,43 @@
+// System calls on Linux i386.
+//
+// Calling convention: the call number goes in eax and the arguments in ebx,
+// ecx, edx (then esi, edi, ebp); `int $0x80` returns the result in eax and
+// preserves every other register. A result from -4095 to -1 is an error
+// number, negated. `int $0x80` is the entry that every i386 kernel (and
+// qemu-i386) has; the faster vDSO entry would need the loader's help.
+// size_t and long are 32 bits wide here, as wide as the registers, so a
+// count reaches the kernel whole.
+//
+// This file holds everything that is particular to the processor; the rest
+// of the library is written against these two numbers and two functions.
+#ifndef SYSOUT_ARCH_I386_H
+#define SYSOUT_ARCH_I386_H
+
+#define SYSOUT_NR_write 4
+#define SYSOUT_NR_exit_group 252
+
+namespace {
+
+// ebx is free for operands: GCC and clang keep position-independent code's
+// GOT pointer wherever they like, and ebx is no longer reserved for it.
+[[gnu::always_inline]] inline long arch_syscall1(long nr, long a0) {
+    long ret = nr;
+    __asm__ volatile("int $0x80" : "+a"(ret) : "b"(a0) : "memory");
+    return ret;
+}
+
+// "memory": the kernel reads the caller's bytes, so every store to them
+// must be done before the instruction.
+[[gnu::always_inline]] inline long arch_syscall3(long nr, long a0, long a1,
+                                                 long a2) {
+    long ret = nr;
+    __asm__ volatile("int $0x80"
+                     : "+a"(ret)
+                     : "b"(a0), "c"(a1), "d"(a2)
+                     : "memory");
+    return ret;
+}
+
+}  // namespace
+
+#endif

@@ -1,0 +1,58 @@
+// System calls on Linux ppc64le (64-bit, little-endian, ELFv2).
+//
+// Calling convention: the call number goes in r0 and the arguments in r3,
+// r4, r5 (up to r8); `sc` returns the result in r3. An error is not a
+// negative number here: the kernel sets the summary-overflow bit of cr0 and
+// leaves the error number, positive, in r3. The `bns` below skips the
+// negation when the bit is clear, so the library sees -errno as on every
+// other processor.
+//
+// `sc` may change r0 and r4 to r12, ctr, xer and cr0 (the registers that a
+// call may clobber, less r3, which carries the result). The arguments'
+// registers are among them, so they are outputs as well as inputs.
+//
+// This file holds everything that is particular to the processor; the rest
+// of the library is written against these two numbers and two functions.
+#ifndef SYSOUT_ARCH_PPC64LE_H
+#define SYSOUT_ARCH_PPC64LE_H
+
+#define SYSOUT_NR_write 4
+#define SYSOUT_NR_exit_group 234
+
+// Enters the kernel and turns cr0.SO plus +errno into -errno.
+#define SYSOUT_PPC_SC "sc\n\tbns+ 1f\n\tneg 3, 3\n1:"
+
+namespace {
+
+[[gnu::always_inline]] inline long arch_syscall1(long nr, long a0) {
+    register long r0 __asm__("r0") = nr;
+    register long r3 __asm__("r3") = a0;
+    __asm__ volatile(SYSOUT_PPC_SC
+                     : "+r"(r0), "+r"(r3)
+                     :
+                     : "r4", "r5", "r6", "r7", "r8", "r9", "r10", "r11", "r12",
+                       "ctr", "xer", "cr0", "memory");
+    return r3;
+}
+
+// "memory": the kernel reads the caller's bytes, so every store to them
+// must be done before the instruction.
+[[gnu::always_inline]] inline long arch_syscall3(long nr, long a0, long a1,
+                                                 long a2) {
+    register long r0 __asm__("r0") = nr;
+    register long r3 __asm__("r3") = a0;
+    register long r4 __asm__("r4") = a1;
+    register long r5 __asm__("r5") = a2;
+    __asm__ volatile(SYSOUT_PPC_SC
+                     : "+r"(r0), "+r"(r3), "+r"(r4), "+r"(r5)
+                     :
+                     : "r6", "r7", "r8", "r9", "r10", "r11", "r12",
+                       "ctr", "xer", "cr0", "memory");
+    return r3;
+}
+
+}  // namespace
+
+#undef SYSOUT_PPC_SC
+
+#endif

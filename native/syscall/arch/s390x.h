@@ -1,0 +1,44 @@
+// System calls on Linux s390x (64-bit, big-endian).
+//
+// Calling convention: the call number goes in r1 and the arguments in r2,
+// r3, r4 (up to r7); `svc 0` returns the result in r2 and preserves every
+// other register. A result from -4095 to -1 is an error number, negated.
+// (`svc n` with the number in the instruction works only below 256; r1
+// serves for every number.)
+//
+// This file holds everything that is particular to the processor; the rest
+// of the library is written against these two numbers and two functions.
+#ifndef SYSOUT_ARCH_S390X_H
+#define SYSOUT_ARCH_S390X_H
+
+#define SYSOUT_NR_write 4
+#define SYSOUT_NR_exit_group 248
+
+namespace {
+
+// "d": a general register (the ones named here).
+[[gnu::always_inline]] inline long arch_syscall1(long nr, long a0) {
+    register long r1 __asm__("r1") = nr;
+    register long r2 __asm__("r2") = a0;
+    __asm__ volatile("svc 0" : "+d"(r2) : "d"(r1) : "memory");
+    return r2;
+}
+
+// "memory": the kernel reads the caller's bytes, so every store to them
+// must be done before the instruction.
+[[gnu::always_inline]] inline long arch_syscall3(long nr, long a0, long a1,
+                                                 long a2) {
+    register long r1 __asm__("r1") = nr;
+    register long r2 __asm__("r2") = a0;
+    register long r3 __asm__("r3") = a1;
+    register long r4 __asm__("r4") = a2;
+    __asm__ volatile("svc 0"
+                     : "+d"(r2)
+                     : "d"(r1), "d"(r3), "d"(r4)
+                     : "memory");
+    return r2;
+}
+
+}  // namespace
+
+#endif
