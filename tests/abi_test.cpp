@@ -24,6 +24,16 @@ constexpr unsigned kMachine = EM_X86_64;
 constexpr unsigned kMachine = EM_AARCH64;
 #elif defined(__riscv)
 constexpr unsigned kMachine = EM_RISCV;
+#elif defined(__i386__)
+constexpr unsigned kMachine = EM_386;
+#elif defined(__arm__)
+constexpr unsigned kMachine = EM_ARM;
+#elif defined(__powerpc64__)
+constexpr unsigned kMachine = EM_PPC64;
+#elif defined(__s390x__)
+constexpr unsigned kMachine = EM_S390;
+#elif defined(__mips__)
+constexpr unsigned kMachine = EM_MIPS;
 #endif
 
 // Sections that would hold code run at load or at exit.

@@ -15,8 +15,11 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
-#if defined(__riscv)
+#if defined(__riscv) || defined(__powerpc64__)
 #include <asm/ptrace.h>  // the C library's <sys/user.h> has no registers here
+#elif defined(__mips__)
+#include <asm/reg.h>  // where a register sits in the NT_PRSTATUS set
+#include <sys/procfs.h>
 #endif
 
 #include <atomic>
@@ -268,6 +271,23 @@ unsigned long long &count_register(Regs &r) { return r.regs[2]; }
 #elif defined(__riscv)
 using Regs = struct user_regs_struct;
 unsigned long &count_register(Regs &r) { return r.a2; }
+#elif defined(__i386__)
+using Regs = struct user_regs_struct;
+long &count_register(Regs &r) { return r.edx; }
+#elif defined(__arm__)
+using Regs = struct user_regs;
+unsigned long &count_register(Regs &r) { return r.uregs[2]; }
+#elif defined(__powerpc64__)
+using Regs = struct pt_regs;
+unsigned long &count_register(Regs &r) { return r.gpr[5]; }
+#elif defined(__s390x__)
+using Regs = struct _user_regs_struct;
+unsigned long &count_register(Regs &r) { return r.gprs[4]; }
+#elif defined(__mips__)
+struct Regs {
+    elf_gregset_t r;
+};
+elf_greg_t &count_register(Regs &r) { return r.r[EF_R6]; }
 #endif
 
 bool get_regs(pid_t pid, Regs &r) {

@@ -25,5 +25,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # CTest runs every test program, the libc-free demo included, under
-# emulation; -L points the emulated dynamic loader at the target's root.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${SYSOUT_QEMU} -L ${SYSOUT_TARGET_ROOT})
+# emulation. -L points the emulated dynamic loader at the target's root,
+# and LD_LIBRARY_PATH keeps it there: otherwise it also consults the host's
+# loader cache, which lists the host's own 32-bit x86 C library
+# (/usr/lib32) ahead of the cross one, and a C library from another build
+# than its loader breaks in odd places (a forked child spins).
+set(CMAKE_CROSSCOMPILING_EMULATOR ${SYSOUT_QEMU} -L ${SYSOUT_TARGET_ROOT}
+  -E LD_LIBRARY_PATH=${SYSOUT_TARGET_ROOT}/lib)

@@ -11,8 +11,8 @@
 // a call may clobber anyway), loads the number, enters the kernel and puts
 // r7 back. This works in ARM and Thumb code, at every optimisation level.
 //
-// This file holds everything that is particular to the processor; the rest
-// of the library is written against these two numbers and two functions.
+// This file holds the processor's system-call facts; the rest of the
+// library is written against these two numbers and two functions.
 #ifndef SYSOUT_ARCH_ARM_H
 #define SYSOUT_ARCH_ARM_H
 
@@ -22,7 +22,7 @@
 // The sequence around the kernel entry; the number is operand %[nr].
 #define SYSOUT_ARM_SVC "mov ip, r7\n\tmov r7, %[nr]\n\tsvc #0\n\tmov r7, ip"
 
-namespace {
+namespace sysout::detail {
 
 [[gnu::always_inline]] inline long arch_syscall1(long nr, long a0) {
     register long r0 __asm__("r0") = a0;
@@ -44,7 +44,7 @@ namespace {
     return r0;
 }
 
-}  // namespace
+}  // namespace sysout::detail
 
 #undef SYSOUT_ARM_SVC
 

@@ -8,15 +8,15 @@
 // size_t and long are 32 bits wide here, as wide as the registers, so a
 // count reaches the kernel whole.
 //
-// This file holds everything that is particular to the processor; the rest
-// of the library is written against these two numbers and two functions.
+// This file holds the processor's system-call facts; the rest of the
+// library is written against these two numbers and two functions.
 #ifndef SYSOUT_ARCH_I386_H
 #define SYSOUT_ARCH_I386_H
 
 #define SYSOUT_NR_write 4
 #define SYSOUT_NR_exit_group 252
 
-namespace {
+namespace sysout::detail {
 
 // ebx is free for operands: GCC and clang keep position-independent code's
 // GOT pointer wherever they like, and ebx is no longer reserved for it.
@@ -38,6 +38,6 @@ namespace {
     return ret;
 }
 
-}  // namespace
+}  // namespace sysout::detail
 
 #endif

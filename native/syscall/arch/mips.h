@@ -13,8 +13,8 @@
 // 5000, o32 from 4000). long is 64 bits wide on n64 and 32 on o32, as wide
 // as the registers that carry it in each.
 //
-// This file holds everything that is particular to the processor; the rest
-// of the library is written against these two numbers and two functions.
+// This file holds the processor's system-call facts; the rest of the
+// library is written against these two numbers and two functions.
 #ifndef SYSOUT_ARCH_MIPS_H
 #define SYSOUT_ARCH_MIPS_H
 
@@ -32,7 +32,7 @@
     "$1", "$3", "$8", "$9", "$10", "$11", "$12", "$13", "$14", "$15", "$24",    \
         "$25", "hi", "lo", "memory"
 
-namespace {
+namespace sysout::detail {
 
 [[gnu::always_inline]] inline long arch_syscall1(long nr, long a0) {
     register long v0 __asm__("$2") = nr;
@@ -61,7 +61,7 @@ namespace {
     return a3 != 0 ? -v0 : v0;
 }
 
-}  // namespace
+}  // namespace sysout::detail
 
 #undef SYSOUT_MIPS_CLOBBERS
 

@@ -11,8 +11,8 @@
 // call may clobber, less r3, which carries the result). The arguments'
 // registers are among them, so they are outputs as well as inputs.
 //
-// This file holds everything that is particular to the processor; the rest
-// of the library is written against these two numbers and two functions.
+// This file holds the processor's system-call facts; the rest of the
+// library is written against these two numbers and two functions.
 #ifndef SYSOUT_ARCH_PPC64LE_H
 #define SYSOUT_ARCH_PPC64LE_H
 
@@ -22,7 +22,7 @@
 // Enters the kernel and turns cr0.SO plus +errno into -errno.
 #define SYSOUT_PPC_SC "sc\n\tbns+ 1f\n\tneg 3, 3\n1:"
 
-namespace {
+namespace sysout::detail {
 
 [[gnu::always_inline]] inline long arch_syscall1(long nr, long a0) {
     register long r0 __asm__("r0") = nr;
@@ -51,7 +51,7 @@ namespace {
     return r3;
 }
 
-}  // namespace
+}  // namespace sysout::detail
 
 #undef SYSOUT_PPC_SC
 

@@ -6,15 +6,15 @@
 // (`svc n` with the number in the instruction works only below 256; r1
 // serves for every number.)
 //
-// This file holds everything that is particular to the processor; the rest
-// of the library is written against these two numbers and two functions.
+// This file holds the processor's system-call facts; the rest of the
+// library is written against these two numbers and two functions.
 #ifndef SYSOUT_ARCH_S390X_H
 #define SYSOUT_ARCH_S390X_H
 
 #define SYSOUT_NR_write 4
 #define SYSOUT_NR_exit_group 248
 
-namespace {
+namespace sysout::detail {
 
 // "d": a general register (the ones named here).
 [[gnu::always_inline]] inline long arch_syscall1(long nr, long a0) {
@@ -39,6 +39,6 @@ namespace {
     return r2;
 }
 
-}  // namespace
+}  // namespace sysout::detail
 
 #endif
