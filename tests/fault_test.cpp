@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "support.h"
@@ -173,6 +175,36 @@ TEST(FaultsDirect, ANullBufferIsEFAULTAndNothingArrives) {
     EXPECT_EQ(syscall_write(sock.writer, nullptr, 16), -EFAULT);
     EXPECT_EQ(sock.records(), std::vector<std::string>{});
 }
+
+// Counts near the top of size_t (32 bits wide on i386, arm and mipsel),
+// on a 16-byte buffer. The kernel must see each count whole, and refuse
+// it: no buffer holds that many bytes (EFAULT), or no record is that
+// large (EMSGSIZE), and a socket takes a record whole or not at all. A
+// count cut short on its way would instead write the 16 bytes: each count
+// below but the first ends in 16 once its top half, or all but its low
+// byte, is gone.
+class HugeCount : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(HugeCount, ReachesTheKernelWholeAndIsRefused) {
+    SeqPacketPair sock;
+    const std::string data = pattern(16, 6);
+    const ssize_t result = syscall_write(sock.writer, data.data(), GetParam());
+    EXPECT_TRUE(result == -EFAULT || result == -EMSGSIZE) << "result " << result;
+    EXPECT_EQ(sock.records(), std::vector<std::string>{});
+}
+
+constexpr size_t kHalfBits = sizeof(size_t) * 4;
+
+INSTANTIATE_TEST_SUITE_P(NearTheTop, HugeCount,
+                         ::testing::Values(SIZE_MAX,
+                                           SIZE_MAX / 2 + 1 + 16,         // the top bit, and 16
+                                           (SIZE_MAX << kHalfBits) | 16,  // the top half, and 16
+                                           (SIZE_MAX << 8) | 16),         // all but a byte, and 16
+                         [](const auto &info) {
+                             std::ostringstream name;
+                             name << "Count0x" << std::hex << info.param;
+                             return name.str();
+                         });
 
 // --- A tracer that shortens a write at syscall entry. ---
 
