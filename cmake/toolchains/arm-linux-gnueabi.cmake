@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for Linux on 32-bit arm with software floating point (Debian
 # armel: ARMv5TE), with Debian's g++-arm-linux-gnueabi; the tests run under
 # qemu-user (qemu-arm).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for Linux on 32-bit arm with hardware floating point (Debian
 # armhf: ARMv7, Thumb-2 code), with Debian's g++-arm-linux-gnueabihf; the
 # tests run under qemu-user (qemu-arm).

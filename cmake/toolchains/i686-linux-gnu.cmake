@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for Linux on i386 (Debian i386), with Debian's g++-i686-linux-
 # gnu; the tests run under qemu-user (qemu-i386).
 set(CMAKE_SYSTEM_PROCESSOR i686)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for Linux on 64-bit little-endian mips with the n64 ABI
 # (Debian mips64el), with Debian's g++-mips64el-linux-gnuabi64; the tests
 # run under qemu-user (qemu-mips64el).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for Linux on 32-bit little-endian mips with the o32 ABI
 # (Debian mipsel), with Debian's g++-mipsel-linux-gnu; the tests run under
 # qemu-user (qemu-mipsel).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for Linux on 64-bit little-endian POWER (Debian ppc64el), with
 # Debian's g++-powerpc64le-linux-gnu; the tests run under qemu-user (qemu-
 # ppc64le).

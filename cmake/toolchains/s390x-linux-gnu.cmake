@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for Linux on 64-bit IBM Z, big-endian (Debian s390x), with
 # Debian's g++-s390x-linux-gnu; the tests run under qemu-user (qemu-s390x).
 set(CMAKE_SYSTEM_PROCESSOR s390x)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // System calls on Linux arm (EABI), for armhf and armel alike.
 //
 // Calling convention: the call number goes in r7 and the arguments in r0,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // System calls on Linux i386.
 //
 // Calling convention: the call number goes in eax and the arguments in ebx,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // System calls on Linux mips: mips64el with the n64 ABI, mipsel with o32.
 //
 // Calling convention: the call number goes in v0 ($2) and the arguments in

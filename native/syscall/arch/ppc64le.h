@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // System calls on Linux ppc64le (64-bit, little-endian, ELFv2).
 //
 // Calling convention: the call number goes in r0 and the arguments in r3,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // System calls on Linux s390x (64-bit, big-endian).
 //
 // Calling convention: the call number goes in r1 and the arguments in r2,
