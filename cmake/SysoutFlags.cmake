@@ -40,12 +40,22 @@ endif()
 #   and a library without them turns both off in every process that loads
 #   it, so an object without the marks fails the link.
 # - aarch64: BTI and PAC: landing pads, and signed return addresses.
+# - armv7l, armv5tel (arm EABI): every function's unwind entry names one
+#   of the personality routines __aeabi_unwind_cpp_pr0 to pr2, only so that
+#   a static link with the C runtime pulls it in; an unwinder walking the
+#   tables uses its own. The assembler defines the three names locally in
+#   each object, so that nothing is left undefined and nothing more is
+#   exported.
 # - riscv64: binutils 2.40's default linker script places .got, which holds
 #   the PLT's slots, after the end of RELRO; this script fragment moves it
 #   in, next to .dynamic.
 set(SYSOUT_HARDENED_COMPILE_FLAGS_x86_64 -fcf-protection=full)
 set(SYSOUT_HARDENED_LINK_FLAGS_x86_64 -Wl,-z,cet-report=error)
 set(SYSOUT_HARDENED_COMPILE_FLAGS_aarch64 -mbranch-protection=standard)
+set(SYSOUT_HARDENED_COMPILE_FLAGS_armv7l
+  -Wa,--defsym,__aeabi_unwind_cpp_pr0=0 -Wa,--defsym,__aeabi_unwind_cpp_pr1=0
+  -Wa,--defsym,__aeabi_unwind_cpp_pr2=0)
+set(SYSOUT_HARDENED_COMPILE_FLAGS_armv5tel ${SYSOUT_HARDENED_COMPILE_FLAGS_armv7l})
 set(SYSOUT_HARDENED_LINK_FLAGS_riscv64 "-Wl,-T,${CMAKE_CURRENT_LIST_DIR}/riscv64-got-in-relro.ld")
 add_library(sysout_hardened INTERFACE)
 target_compile_options(sysout_hardened INTERFACE

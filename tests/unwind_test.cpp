@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <thread>
 
@@ -46,6 +47,16 @@ void *volatile caller_return;
     return r;
 }
 
+// Whether a frame's address is that return address. Thumb code's return
+// addresses carry bit 0, which the unwinder drops from the ones it reports.
+bool is_return_address(void *frame, void *ret) {
+#if defined(__arm__)
+    return (reinterpret_cast<uintptr_t>(frame) | 1) == (reinterpret_cast<uintptr_t>(ret) | 1);
+#else
+    return frame == ret;
+#endif
+}
+
 bool in_library(void *pc) {
     Dl_info info;
     return dladdr(pc, &info) != 0 && info.dli_fname != nullptr &&
@@ -53,6 +64,13 @@ bool in_library(void *pc) {
 }
 
 TEST(Unwind, ABacktraceFromASignalReachesTheCallersOfABlockedWrite) {
+#if defined(SYSOUT_TEST_EMULATOR) && (defined(__i386__) || defined(__powerpc64__))
+    // There the unwinder misreads the signal frame that qemu-user builds
+    // around a blocked system call: on ppc64el it finds no pc in the
+    // library, and on i386 the program ends in std::terminate after the
+    // handler returns. On i386 the test passes on the real kernel.
+    GTEST_SKIP() << "qemu-user's signal frame around a blocked system call is not one the unwinder reads here";
+#endif
     // The first backtrace loads the unwinder, which is not safe in a handler.
     void *warm_up[4];
     ASSERT_GT(backtrace(warm_up, 4), 0);
@@ -101,7 +119,7 @@ TEST(Unwind, ABacktraceFromASignalReachesTheCallersOfABlockedWrite) {
             listing += "\n  " + std::to_string(i) + ": " + (info.dli_fname ? info.dli_fname : "?") + " " +
                        (info.dli_sname ? info.dli_sname : "");
             if (library_frame < 0 && in_library(frames[s][i])) library_frame = i;
-            if (frames[s][i] == caller_return) caller_frame = i;
+            if (is_return_address(frames[s][i], caller_return)) caller_frame = i;
         }
     }
     ASSERT_GE(library_frame, 0) << "no backtrace has a frame in the library:" << listing;

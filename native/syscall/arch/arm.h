@@ -6,11 +6,15 @@
 // other register. A result from -4095 to -1 is an error number, negated.
 // size_t and long are 32 bits wide here, as wide as the registers.
 //
-// r7 is Thumb-2's frame pointer: at -O0, or with -fno-omit-frame-pointer,
-// the compiler refuses to hand it to an operand. So the number goes in any
-// register, and the instruction sequence itself parks r7 in ip (r12, which
-// a call may clobber anyway), loads the number, enters the kernel and puts
-// r7 back. This works in ARM and Thumb code, at every optimisation level.
+// The library is built as ARM code (-marm), even where the compiler makes
+// Thumb-2 by default (armhf). Thumb-2 code keeps its frame pointer in r7:
+// at -O0 or with -fno-omit-frame-pointer the compiler refuses r7 to an
+// operand (and code that swapped the number into r7 around `svc` anyway
+// would hand an unwinder that samples the blocked call, a profiler or a
+// crash reporter, a frame pointer of 4). ARM code keeps it in r11. Thumb
+// code without a frame pointer may bind r7 as well; with one, binding it
+// fails to compile rather than misleading an unwinder. Callers in Thumb
+// code reach these functions as they reach any ARM function.
 //
 // This file holds the processor's system-call facts; the rest of the
 // library is written against these two numbers and two functions.
@@ -20,14 +24,12 @@
 #define SYSOUT_NR_write 4
 #define SYSOUT_NR_exit_group 248
 
-// The sequence around the kernel entry; the number is operand %[nr].
-#define SYSOUT_ARM_SVC "mov ip, r7\n\tmov r7, %[nr]\n\tsvc #0\n\tmov r7, ip"
-
 namespace sysout::detail {
 
 [[gnu::always_inline]] inline long arch_syscall1(long nr, long a0) {
+    register long r7 __asm__("r7") = nr;
     register long r0 __asm__("r0") = a0;
-    __asm__ volatile(SYSOUT_ARM_SVC : "+r"(r0) : [nr] "r"(nr) : "ip", "memory");
+    __asm__ volatile("svc #0" : "+r"(r0) : "r"(r7) : "memory");
     return r0;
 }
 
@@ -35,18 +37,14 @@ namespace sysout::detail {
 // must be done before the instruction.
 [[gnu::always_inline]] inline long arch_syscall3(long nr, long a0, long a1,
                                                  long a2) {
+    register long r7 __asm__("r7") = nr;
     register long r0 __asm__("r0") = a0;
     register long r1 __asm__("r1") = a1;
     register long r2 __asm__("r2") = a2;
-    __asm__ volatile(SYSOUT_ARM_SVC
-                     : "+r"(r0)
-                     : [nr] "r"(nr), "r"(r1), "r"(r2)
-                     : "ip", "memory");
+    __asm__ volatile("svc #0" : "+r"(r0) : "r"(r7), "r"(r1), "r"(r2) : "memory");
     return r0;
 }
 
 }  // namespace sysout::detail
-
-#undef SYSOUT_ARM_SVC
 
 #endif
