@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <utility>
 
 namespace sysout_test {
@@ -86,8 +85,16 @@ template <class Elf64, class Elf32> Elf64 ElfFile::record(uint64_t offset) const
 }
 
 ElfFile::ElfFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // In one read: byte by byte, a test program's own file (megabytes of
+    // debugging information) takes seconds at -O0 under an emulator.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    if (size > 0) {
+        bytes_.resize(static_cast<size_t>(size));
+        in.seekg(0);
+        in.read(bytes_.data(), size);
+        bytes_.resize(static_cast<size_t>(in.gcount()));
+    }
     check(path);
 }
 
