@@ -68,6 +68,8 @@ template <class Block>
 // this length its start-up cost outweighs what it saves.
 #define SYSOUT_BULK_COPY_MIN 512
 
+// (d is written through by the instruction, which a checker cannot see.)
+// NOLINTNEXTLINE(readability-non-const-parameter)
 [[gnu::always_inline]] inline void bulk_copy(char *d, const char *s, sysout_size_t n) {
     __asm__ volatile("rep movsb" : "+D"(d), "+S"(s), "+c"(n) : : "memory");
 }
@@ -86,10 +88,12 @@ template <class Block>
             // 1 to 3 bytes: first, middle and last cover them all. (Each
             // inlined copy has its own branches here, and the one that tops
             // up a buffer always has room, so its n is never 0.)
-            const char a = s[0], b = s[n / 2], c = s[n - 1];
-            d[0] = a;
-            d[n / 2] = b;
-            d[n - 1] = c;
+            const char first = s[0];
+            const char middle = s[n / 2];
+            const char last = s[n - 1];
+            d[0] = first;
+            d[n / 2] = middle;
+            d[n - 1] = last;
         }
         return;
     }
