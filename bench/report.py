@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Turns the output of bench/run into docs/benchmarks.md (tables, and the
 targets met or not) and docs/benchmarks.svg (drawn by gnuplot).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program-level cost of the exported strlen: a std::string built from
 // a 64 KiB C string, in a program that calls strlen through its PLT as any
 // program does. Which strlen that call reaches depends on the link alone,

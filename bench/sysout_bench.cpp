@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Side-by-side benchmarks: sysout against what a program would otherwise
 // call (the C library's stdio, write(2) and strlen) and against the floor,
 // the least that any writer bound by the same rules can spend; all in one

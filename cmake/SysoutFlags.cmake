@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The flag sets shared between targets, each defined once as an INTERFACE
 # target that the targets link PRIVATE.
 

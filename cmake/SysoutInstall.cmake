@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Install rules: the library and the archive, the header, a CMake package
 # exporting sysout::sysout and sysout::static, and a pkg-config file.
 include(CMakePackageConfigHelpers)

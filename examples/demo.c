@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * A program with no C library at all: its own entry point, no libc, no
  * start files. It links against libsysout.so or libsysout.a alone,

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * What the demo prints, line by line, and the status it exits with: the
  * demo and the tests that check it (tests/demo_test.cpp, and through it the

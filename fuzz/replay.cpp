@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the fuzzer's check over saved inputs, without libFuzzer, so that
 // every build (any compiler, sanitizers, valgrind, emulated processors)
 // replays the corpus as an ordinary test. Arguments are files or folders

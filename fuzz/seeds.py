@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the named seed inputs of fuzz/corpus.
 
 The replay test runs every file there in every build, so these seeds are a

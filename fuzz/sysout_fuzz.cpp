@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Differential fuzzer: decodes its input into buffered writes, flushes and
 // direct writes over several SOCK_SEQPACKET sockets (and one descriptor
 // that fails), and checks every record the kernel delivered against a

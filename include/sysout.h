@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * sysout: write to file descriptors and end the process straight through
  * the kernel, with no C library underneath.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ABI of libsysout.so and libsysout.a, read from the built files:
 // exactly five exported functions, nothing needed, nothing undefined, no
 // embedded name, no symbol versions and nothing that runs at load. Then the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which strlen a program gets. The library exports strlen, so the loader
 // binds the program's strlen, and that of every library loaded with it, to
 // whichever library its search meets first. This file is built three

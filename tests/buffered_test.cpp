@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // buffered_syscall_write and buffered_syscall_flush, observed through the
 // records a SOCK_SEQPACKET socket receives: one record per write(2).
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The copy into the buffer reads the caller's bytes and nothing else. Each
 // piece lies against an unreadable page, once starting right after one and
 // once ending right before one, so that a read of a single byte outside it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demos: programs with no C library, run as a user runs them. Their
 // output goes to a SOCK_SEQPACKET socket so that their writes can be
 // counted. sysout-demo needs the system's loader and libsysout.so;

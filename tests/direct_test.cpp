@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // syscall_write and syscall_exit, observed through the kernel: the records
 // a socket received and the exit status a parent sees. The kernel's errors
 // are in fault_test.cpp, with the faults that cause them.

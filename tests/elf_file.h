@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small reader for the parts of an ELF file that make up its ABI:
 // dynamic tags, symbols, relocations, sections, program headers and the
 // GNU property note. It reads the file itself, so it serves for any

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faults that the kernel really produces, each met by the direct and the
 // buffered functions: what the caller sees, and what reaches the
 // descriptor. Nothing crashes, no accepted byte is doubled or reordered,

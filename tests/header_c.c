@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The public header from C, beside the C library's own declarations of
  * strlen, size_t and ssize_t, which it must agree with. Compiled as C11
  * with warnings as errors. */

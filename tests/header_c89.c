@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The public header in the oldest dialect it promises, pedantic. */
 #include <sysout.h>
 

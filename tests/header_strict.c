@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The public header after the C library's <string.h>, under the strictest
  * warnings a user may pass (GCC: -Wredundant-decls, clang: -Weverything;
  * see CMakeLists.txt): its strlen repeats <string.h>'s declaration. */

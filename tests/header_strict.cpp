@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The public header after the C library's <string.h>, as C++17, under the
 // strictest warnings a user may pass (GCC: -Wredundant-decls, clang:
 // -Weverything, which includes -Wc++98-compat; see CMakeLists.txt).

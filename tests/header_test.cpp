@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The public header from C++, beside <cstring> and <sys/types.h>, and the
 // same header's C translation unit, called from here.
 #include <sys/types.h>

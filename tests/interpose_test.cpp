@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Binding: this program defines its own buffered_syscall_flush and strlen,
 // which come first in the process's symbol lookup. The library's call of
 // its flush must reach the program's, as any call of an exported name does;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's strlen: exact lengths, every byte value, and no read past
 // the terminator even when the next byte is on an unreadable page.
 #include <sys/mman.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared helpers for the tests: kernel objects to write into, a way to read
 // back exactly what the kernel received, and child processes to end.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The processor header's kernel facts against the kernel headers of the
 // toolchain that built this test, for whichever processor that is:
 // compiling is the check.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for Linux on aarch64, with Debian's g++-aarch64-linux-gnu; the
 # tests run under qemu-user (qemu-aarch64).
 set(CMAKE_SYSTEM_PROCESSOR aarch64)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared part of the cross toolchain files. Each file sets three facts of
 # its processor and includes this one:
 #   CMAKE_SYSTEM_PROCESSOR  the processor, as `uname -m` names it there

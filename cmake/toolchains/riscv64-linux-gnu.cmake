@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for Linux on riscv64, with Debian's g++-riscv64-linux-gnu; the
 # tests run under qemu-user (qemu-riscv64).
 set(CMAKE_SYSTEM_PROCESSOR riscv64)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // strlen, reading one byte at a time and never past the terminator.
 #include "sysout.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Picks the processor's system-call header: the one place that knows which
 // processor the library is built for.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Buffered output: one process-wide buffer of SYSOUT_BUFFER_SIZE (4096)
 // bytes in front of write(2).
 //

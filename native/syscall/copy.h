@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The copy into the buffer: a forward copy of n bytes between two ranges
 // that never overlap, in blocks, inline and without a call.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The direct system calls: each is exactly one kernel entry.
 #include "syscall.h"
 

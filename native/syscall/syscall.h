@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's two private kernel entries, on top of the processor's
 // arch_syscall1 and arch_syscall3. Both expand inline into the single
 // system-call instruction; they are never exported and check nothing, so

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds one kind of consumer of an installed (or, for `subdirectory`, an
 # added) sysout in a folder of its own, runs it and checks what it printed.
 # usage: consume.sh KIND PREFIX WORKDIR SOURCE_DIR C_COMPILER CXX_COMPILER VERSION COMPILE_FLAGS LINK_FLAGS DEMO LIBDIR

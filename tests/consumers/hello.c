@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A C program with the C library, using sysout beside it. */
 #include <stdio.h>
 #include <string.h>

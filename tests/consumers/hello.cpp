@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A C++ program with the standard library, using sysout beside it.
 #include <cstring>
 #include <string>

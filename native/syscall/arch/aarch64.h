@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // System calls on Linux aarch64.
 //
 // Calling convention: the call number goes in x8 and the arguments in x0,

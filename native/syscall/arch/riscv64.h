@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // System calls on Linux riscv64.
 //
 // Calling convention: the call number goes in a7 and the arguments in a0,

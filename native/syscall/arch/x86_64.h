@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // System calls on Linux x86-64.
 //
 // Calling convention: the call number goes in rax and the arguments in rdi,
