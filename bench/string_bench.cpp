@@ -12,7 +12,7 @@
 #include <string>
 
 #ifdef SYSOUT_LINKED
-#include "sysout.h"
+#  include "sysout.h"
 #endif
 
 namespace {

@@ -252,15 +252,18 @@ int main(int argc, char **argv) {
         const std::string n = std::to_string(piece);
         benchmark::RegisterBenchmark(("buffered/sysout/" + n).c_str(), time_writer<Sysout>, piece);
         benchmark::RegisterBenchmark(("buffered/floor/" + n).c_str(), time_writer<Floor>, piece);
-        benchmark::RegisterBenchmark(("buffered/fwrite/" + n).c_str(), time_writer<Stdio<false>>, piece);
+        benchmark::RegisterBenchmark(("buffered/fwrite/" + n).c_str(), time_writer<Stdio<false>>,
+                                     piece);
         benchmark::RegisterBenchmark(("buffered/fwrite_unlocked/" + n).c_str(),
                                      time_writer<Stdio<true>>, piece);
-        benchmark::RegisterBenchmark(("buffered/write/" + n).c_str(), time_writer<OneWriteEach>, piece);
+        benchmark::RegisterBenchmark(("buffered/write/" + n).c_str(), time_writer<OneWriteEach>,
+                                     piece);
     }
     for (size_t len : kLengths) {
         const std::string n = std::to_string(len);
         benchmark::RegisterBenchmark(("strlen/sysout/" + n).c_str(), time_strlen, ours, len);
-        benchmark::RegisterBenchmark(("strlen/byte_loop/" + n).c_str(), time_strlen, byte_loop, len);
+        benchmark::RegisterBenchmark(("strlen/byte_loop/" + n).c_str(), time_strlen, byte_loop,
+                                     len);
         benchmark::RegisterBenchmark(("strlen/libc/" + n).c_str(), time_strlen, libc, len);
     }
     benchmark::RegisterBenchmark("syscalls/writes_per_MiB_in_100_byte_pieces", writes_per_mib)

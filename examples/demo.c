@@ -25,9 +25,11 @@ static SYSOUT_NORETURN void demo_main(void) {
  * function expects the opposite, so have the compiler realign before any
  * code that could use aligned vector moves. */
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((force_align_arg_pointer))
+#  define DEMO_REALIGN_STACK __attribute__((force_align_arg_pointer))
+#else
+#  define DEMO_REALIGN_STACK
 #endif
-SYSOUT_NORETURN void _start(void) {
+DEMO_REALIGN_STACK SYSOUT_NORETURN void _start(void) {
 #if defined(__riscv)
     /* The linker may turn accesses to data near __global_pointer$ into
      * accesses relative to gp, which start code sets: in a program linked
@@ -45,24 +47,25 @@ SYSOUT_NORETURN void _start(void) {
  * without a dynamic loader nothing else does either. So __start finds
  * its own address (bal leaves it in $ra), derives $gp from it, and enters
  * _start the way any call does, through $t9. */
-__asm__(".text\n"
-        ".globl __start\n"
-        ".type __start, @function\n"
-        ".set push\n"
-        ".set noreorder\n"
-        "__start:\n"
-        "  bal 1f\n"
-        "  nop\n"
-        "1:\n"
-#if _MIPS_SIM == _ABIO32
-        "  .cpload $31\n"
-        "  lw $25, %got(_start)($28)\n"
-#else
-        "  .cpsetup $31, $2, 1b\n"
-        "  ld $25, %got_disp(_start)($28)\n"
-#endif
-        "  jr $25\n"
-        "  nop\n"
-        ".set pop\n"
-        ".size __start, . - __start\n");
+__asm__(
+    ".text\n"
+    ".globl __start\n"
+    ".type __start, @function\n"
+    ".set push\n"
+    ".set noreorder\n"
+    "__start:\n"
+    "  bal 1f\n"
+    "  nop\n"
+    "1:\n"
+#  if _MIPS_SIM == _ABIO32
+    "  .cpload $31\n"
+    "  lw $25, %got(_start)($28)\n"
+#  else
+    "  .cpsetup $31, $2, 1b\n"
+    "  ld $25, %got_disp(_start)($28)\n"
+#  endif
+    "  jr $25\n"
+    "  nop\n"
+    ".set pop\n"
+    ".size __start, . - __start\n");
 #endif

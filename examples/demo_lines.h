@@ -12,10 +12,12 @@
 #define DEMO_STATUS_TEXT(x) DEMO_STRINGIFY(x)
 
 /* The initialiser of an array of strings, one per line. */
-#define DEMO_LINES                                                       \
-    "sysout demo: no C library in this process.\n",                     \
-    "Each line is measured with strlen and buffered;\n",                \
-    "one flush hands all of them to the kernel in a single write.\n",   \
+/* clang-format off */
+#define DEMO_LINES                                                          \
+    "sysout demo: no C library in this process.\n",                         \
+    "Each line is measured with strlen and buffered;\n",                    \
+    "one flush hands all of them to the kernel in a single write.\n",       \
     "Exiting with status " DEMO_STATUS_TEXT(DEMO_EXIT_STATUS) " through exit_group.\n"
+/* clang-format on */
 
 #endif

@@ -70,8 +70,7 @@ SYSOUT_API SYSOUT_NORETURN void syscall_exit(int code) SYSOUT_NOEXCEPT;
 /* Appends count bytes to the process-wide buffer, writing it to fd each time
  * it is full; returns count. See buffered_syscall_write(3). */
 SYSOUT_API sysout_ssize_t buffered_syscall_write(int fd, const char *buf,
-                                                 sysout_size_t count)
-    SYSOUT_NOEXCEPT;
+                                                 sysout_size_t count) SYSOUT_NOEXCEPT;
 
 /* Writes every pending byte to fd and empties the buffer; reports nothing.
  * A program's own function of this name sees every flush and must forward

@@ -56,7 +56,8 @@ const std::set<std::string> kLinkerDefined = {};
 
 bool is_compiler_thunk(const Symbol &sym) {
 #if defined(__i386__)
-    return sym.defined && sym.visibility == STV_HIDDEN && sym.name.rfind("__x86.get_pc_thunk.", 0) == 0;
+    return sym.defined && sym.visibility == STV_HIDDEN &&
+           sym.name.rfind("__x86.get_pc_thunk.", 0) == 0;
 #else
     (void)sym;
     return false;
@@ -64,7 +65,7 @@ bool is_compiler_thunk(const Symbol &sym) {
 }
 
 // Sections that would hold code run at load or at exit.
-const char *const kLoadTimeSections[] = {".init", ".fini", ".init_array", ".fini_array",
+const char *const kLoadTimeSections[] = {".init",  ".fini",  ".init_array",   ".fini_array",
                                          ".ctors", ".dtors", ".preinit_array"};
 
 // The processor's control-flow marks, where it has them: the GNU property
@@ -78,12 +79,14 @@ struct ControlFlowMarks {
     std::set<std::string> landing_pads;  // first instruction of a function
 };
 #if defined(__x86_64__)
-const ControlFlowMarks kMarks = {
-    GNU_PROPERTY_X86_FEATURE_1_AND, GNU_PROPERTY_X86_FEATURE_1_IBT | GNU_PROPERTY_X86_FEATURE_1_SHSTK,
-    "IBT, SHSTK", {std::string("\xf3\x0f\x1e\xfa", 4)}};  // endbr64
+const ControlFlowMarks kMarks = {GNU_PROPERTY_X86_FEATURE_1_AND,
+                                 GNU_PROPERTY_X86_FEATURE_1_IBT | GNU_PROPERTY_X86_FEATURE_1_SHSTK,
+                                 "IBT, SHSTK",
+                                 {std::string("\xf3\x0f\x1e\xfa", 4)}};  // endbr64
 #elif defined(__aarch64__)
 const ControlFlowMarks kMarks = {
-    GNU_PROPERTY_AARCH64_FEATURE_1_AND, GNU_PROPERTY_AARCH64_FEATURE_1_BTI | GNU_PROPERTY_AARCH64_FEATURE_1_PAC,
+    GNU_PROPERTY_AARCH64_FEATURE_1_AND,
+    GNU_PROPERTY_AARCH64_FEATURE_1_BTI | GNU_PROPERTY_AARCH64_FEATURE_1_PAC,
     "BTI, PAC",
     // bti c, and paciasp, which is a landing pad of its own
     {std::string("\x5f\x24\x03\xd5", 4), std::string("\x3f\x23\x03\xd5", 4)}};
@@ -91,13 +94,15 @@ const ControlFlowMarks kMarks = {
 const ControlFlowMarks kMarks = {0, 0, "", {}};
 #endif
 
-#define SKIP_WITHOUT_CONTROL_FLOW_MARKS()                                                  \
-    if (kMarks.bits == 0) GTEST_SKIP() << "the compiler has no control-flow marks for this " \
-                                          "processor"
+#define SKIP_WITHOUT_CONTROL_FLOW_MARKS()                            \
+  if (kMarks.bits == 0)                                              \
+  GTEST_SKIP() << "the compiler has no control-flow marks for this " \
+                  "processor"
 
 void expect_marks(const ElfFile &file, const std::string &what) {
     const auto bits = file.gnu_property(kMarks.property);
-    ASSERT_TRUE(bits.has_value()) << what << " has no feature property: " << kMarks.names << " expected";
+    ASSERT_TRUE(bits.has_value()) << what << " has no feature property: " << kMarks.names
+                                  << " expected";
     EXPECT_EQ(*bits & kMarks.bits, kMarks.bits) << what << " lacks some of " << kMarks.names;
 }
 
@@ -141,12 +146,18 @@ TEST_F(Abi, NeedsNoLibraryAndLeavesNothingUndefined) {
 
 TEST_F(Abi, CarriesNoNameNoVersionsAndNoLoadTimeCode) {
     const std::pair<int64_t, const char *> forbidden[] = {
-        {DT_SONAME, "SONAME"},         {DT_INIT, "INIT"},
-        {DT_FINI, "FINI"},             {DT_INIT_ARRAY, "INIT_ARRAY"},
-        {DT_FINI_ARRAY, "FINI_ARRAY"}, {DT_PREINIT_ARRAY, "PREINIT_ARRAY"},
-        {DT_VERSYM, "VERSYM"},         {DT_VERDEF, "VERDEF"},
-        {DT_VERNEED, "VERNEED"},       {DT_TEXTREL, "TEXTREL"},
-        {DT_RPATH, "RPATH"},           {DT_RUNPATH, "RUNPATH"},
+        {DT_SONAME, "SONAME"},
+        {DT_INIT, "INIT"},
+        {DT_FINI, "FINI"},
+        {DT_INIT_ARRAY, "INIT_ARRAY"},
+        {DT_FINI_ARRAY, "FINI_ARRAY"},
+        {DT_PREINIT_ARRAY, "PREINIT_ARRAY"},
+        {DT_VERSYM, "VERSYM"},
+        {DT_VERDEF, "VERDEF"},
+        {DT_VERNEED, "VERNEED"},
+        {DT_TEXTREL, "TEXTREL"},
+        {DT_RPATH, "RPATH"},
+        {DT_RUNPATH, "RUNPATH"},
     };
     for (const auto &tag : forbidden) EXPECT_FALSE(lib.has_tag(tag.first)) << "DT_" << tag.second;
 
@@ -169,7 +180,8 @@ TEST_F(Abi, EveryExportedFunctionStartsOnALandingPad) {
     SKIP_WITHOUT_CONTROL_FLOW_MARKS();
     for (const auto &sym : lib.dynamic_symbols()) {
         if (!sym.defined || sym.binding == STB_LOCAL) continue;
-        EXPECT_EQ(kMarks.landing_pads.count(lib.code_of(sym, 4)), 1u) << sym.name << " starts with no landing pad";
+        EXPECT_EQ(kMarks.landing_pads.count(lib.code_of(sym, 4)), 1u)
+            << sym.name << " starts with no landing pad";
     }
 }
 
@@ -220,14 +232,16 @@ TEST_F(Archive, MembersDefineTheFiveFunctionsAndNeedNothing) {
             EXPECT_EQ(sym.visibility, static_cast<unsigned>(STV_DEFAULT)) << sym.name;
         }
         const auto names = obj.section_names();
-        for (const char *s : kLoadTimeSections) EXPECT_EQ(names.count(s), 0u) << member.name << ": section " << s;
+        for (const char *s : kLoadTimeSections)
+            EXPECT_EQ(names.count(s), 0u) << member.name << ": section " << s;
     }
     EXPECT_EQ(defined, kExports);
 }
 
 TEST_F(Archive, MembersCarryTheControlFlowMarks) {
     SKIP_WITHOUT_CONTROL_FLOW_MARKS();
-    for (const auto &member : archive.members()) expect_marks(ElfFile(member.bytes, member.name), member.name);
+    for (const auto &member : archive.members())
+        expect_marks(ElfFile(member.bytes, member.name), member.name);
 }
 
 // --- Hardening of every linked file: the library and both demos. ---
@@ -254,7 +268,8 @@ TEST_P(Hardened, HasNoExecutableStackAndNoWritableCode) {
     for (const auto &seg : file.segments()) {
         if (seg.p_type == PT_GNU_STACK) {
             ++stacks;
-            EXPECT_EQ(seg.p_flags & (PF_R | PF_W | PF_X), static_cast<unsigned>(PF_R | PF_W)) << "stack not RW";
+            EXPECT_EQ(seg.p_flags & (PF_R | PF_W | PF_X), static_cast<unsigned>(PF_R | PF_W))
+                << "stack not RW";
         }
         if (seg.p_type == PT_LOAD) {
             EXPECT_NE(seg.p_flags & (PF_W | PF_X), static_cast<unsigned>(PF_W | PF_X))
@@ -279,19 +294,22 @@ TEST_P(Hardened, IsReadOnlyAfterRelocation) {
     };
     if (has(PT_DYNAMIC) == segments.end()) {
         for (const auto &name : file.section_names())
-            EXPECT_NE(name.rfind(".rel", 0), 0u) << name << ": relocations, and no loader to apply them";
+            EXPECT_NE(name.rfind(".rel", 0), 0u)
+                << name << ": relocations, and no loader to apply them";
         return;
     }
     const auto relro = has(PT_GNU_RELRO);
     const bool now = (file.tag_value(DT_FLAGS).value_or(0) & DF_BIND_NOW) != 0 ||
-                     (file.tag_value(DT_FLAGS_1).value_or(0) & DF_1_NOW) != 0 || file.has_tag(DT_BIND_NOW);
+                     (file.tag_value(DT_FLAGS_1).value_or(0) & DF_1_NOW) != 0 ||
+                     file.has_tag(DT_BIND_NOW);
     EXPECT_TRUE(now) << "lazy binding: the PLT's slots stay writable";
 #if defined(__mips__)
     // mips binds through its GOT, which binutils 2.40 places after the end
     // of RELRO (and which $gp-relative code must find within 32 KiB of
     // _gp, defined beside it): the loader fills it at load, BIND_NOW above,
     // but it stays writable, and nothing else would be read-only.
-    GTEST_SKIP() << "mips: the GOT lies outside RELRO with this linker, so there is no RELRO segment";
+    GTEST_SKIP()
+        << "mips: the GOT lies outside RELRO with this linker, so there is no RELRO segment";
 #endif
     ASSERT_NE(relro, segments.end()) << "no RELRO segment";
     if (const auto pltgot = file.tag_value(DT_PLTGOT)) {
@@ -311,12 +329,14 @@ constexpr uint32_t kUnwindIndex = PT_GNU_EH_FRAME;
 
 TEST_P(Hardened, HasUnwindTablesWithAnIndex) {
     const auto segments = file.segments();
-    EXPECT_TRUE(std::any_of(segments.begin(), segments.end(),
-                            [](const Elf64_Phdr &p) { return p.p_type == kUnwindIndex && p.p_filesz > 8; }));
+    EXPECT_TRUE(std::any_of(segments.begin(), segments.end(), [](const Elf64_Phdr &p) {
+        return p.p_type == kUnwindIndex && p.p_filesz > 8;
+    }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Hardened,
-                         ::testing::Values(Linked{"Library", SYSOUT_LIBRARY_FILE}, Linked{"Demo", SYSOUT_DEMO_FILE},
+                         ::testing::Values(Linked{"Library", SYSOUT_LIBRARY_FILE},
+                                           Linked{"Demo", SYSOUT_DEMO_FILE},
                                            Linked{"StaticDemo", SYSOUT_STATIC_DEMO_FILE}),
                          [](const auto &info) { return std::string(info.param.name); });
 

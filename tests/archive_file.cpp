@@ -27,7 +27,8 @@ uint32_t big_endian32(const char *p) {
 
 ArchiveFile::ArchiveFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
     if (bytes.size() < 8 || memcmp(bytes.data(), "!<arch>\n", 8) != 0) {
         error_ = "not an archive: " + path;
         return;

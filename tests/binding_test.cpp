@@ -81,7 +81,8 @@ TEST(Binding, LoadedLocallyItLeavesStrlenToTheCLibrary) {
     // Through the handle, the functions are sysout's and work: the
     // buffered write's own call of its flush finds the library's.
     auto direct = reinterpret_cast<decltype(&syscall_write)>(dlsym(lib, "syscall_write"));
-    auto buffered = reinterpret_cast<decltype(&buffered_syscall_write)>(dlsym(lib, "buffered_syscall_write"));
+    auto buffered =
+        reinterpret_cast<decltype(&buffered_syscall_write)>(dlsym(lib, "buffered_syscall_write"));
     ASSERT_NE(direct, nullptr);
     ASSERT_NE(buffered, nullptr);
     EXPECT_EQ(object_of(reinterpret_cast<const void *>(direct)), kSysout);
@@ -104,7 +105,7 @@ TEST(Binding, LoadedLocallyItLeavesStrlenToTheCLibrary) {
 }
 
 #else
-#error "SYSOUT_BINDING_DEFAULT, SYSOUT_BINDING_AFTER_LIBC or SYSOUT_BINDING_DLOPEN"
+#  error "SYSOUT_BINDING_DEFAULT, SYSOUT_BINDING_AFTER_LIBC or SYSOUT_BINDING_DLOPEN"
 #endif
 
 }  // namespace

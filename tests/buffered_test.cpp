@@ -55,8 +55,7 @@ TEST_P(BufferedSequence, WritesOnlyFullBuffersAndKeepsEveryByteInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Pieces, BufferedSequence,
     ::testing::Values(
-        Sequence{"ZeroCount", {0}, {}, 0},
-        Sequence{"OneShortOfFull", {kBuf - 1}, {}, kBuf - 1},
+        Sequence{"ZeroCount", {0}, {}, 0}, Sequence{"OneShortOfFull", {kBuf - 1}, {}, kBuf - 1},
         Sequence{"TheByteThatFillsIt", {kBuf - 1, 1}, {kBuf}, 0},
         Sequence{"ThreeBuffersLessOne", {3 * kBuf - 1}, {kBuf, kBuf}, kBuf - 1},
         Sequence{"ExactlyTwoBuffers", {2 * kBuf}, {kBuf, kBuf}, 0},
@@ -105,8 +104,10 @@ TEST_F(Buffered, EveryPieceSizeOnEveryFillArrivesWholeAndInOrder) {
             // call, then what is left.
             const std::string all = before + piece;
             std::vector<std::string> want_during, want_flushed;
-            for (size_t at = 0; at + kBuf <= all.size(); at += kBuf) want_during.push_back(all.substr(at, kBuf));
-            if (all.size() % kBuf) want_flushed.push_back(all.substr(all.size() - all.size() % kBuf));
+            for (size_t at = 0; at + kBuf <= all.size(); at += kBuf)
+                want_during.push_back(all.substr(at, kBuf));
+            if (all.size() % kBuf)
+                want_flushed.push_back(all.substr(all.size() - all.size() % kBuf));
 
             const auto in_call = same_records(during, want_during);
             const auto at_flush = same_records(flushed, want_flushed);

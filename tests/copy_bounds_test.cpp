@@ -24,8 +24,8 @@ public:
     explicit Guarded(size_t bytes) {
         const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
         inner_ = (bytes + page - 1) / page * page;
-        map_ = static_cast<char *>(mmap(nullptr, inner_ + 2 * page, PROT_NONE,
-                                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        map_ = static_cast<char *>(
+            mmap(nullptr, inner_ + 2 * page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
         if (map_ == MAP_FAILED) {
             map_ = nullptr;
             return;

@@ -92,7 +92,8 @@ void expect_demo_ran(const Outcome &o) {
     ASSERT_EQ(o.exec_error, "");
     ASSERT_TRUE(WIFEXITED(o.status)) << "status " << o.status;
     EXPECT_EQ(WEXITSTATUS(o.status), DEMO_EXIT_STATUS);
-    EXPECT_EQ(o.records, std::vector<std::string>{demo_output()}) << "not the demo's lines in one write";
+    EXPECT_EQ(o.records, std::vector<std::string>{demo_output()})
+        << "not the demo's lines in one write";
 }
 
 // --- What each demo needs. ---
@@ -117,7 +118,8 @@ TEST(StaticDemo, NeedsNoLoader) {
     // Not a position-independent one: nothing would apply its relocations.
     EXPECT_EQ(demo.header().e_type, ET_EXEC);
     EXPECT_EQ(demo.interpreter(), std::nullopt);
-    for (const auto &seg : demo.segments()) EXPECT_NE(seg.p_type, static_cast<unsigned>(PT_DYNAMIC));
+    for (const auto &seg : demo.segments())
+        EXPECT_NE(seg.p_type, static_cast<unsigned>(PT_DYNAMIC));
 }
 
 // --- Running them. ---
@@ -153,9 +155,11 @@ protected:
 
     void SetUp() override {
         if (!emulator().empty()) {
-            GTEST_SKIP() << "under emulation the emulator, a host program, would have to be in the root";
+            GTEST_SKIP()
+                << "under emulation the emulator, a host program, would have to be in the root";
         }
-        std::string tmpl = std::filesystem::path(SYSOUT_STATIC_DEMO_FILE).parent_path() / "empty-root.XXXXXX";
+        std::string tmpl =
+            std::filesystem::path(SYSOUT_STATIC_DEMO_FILE).parent_path() / "empty-root.XXXXXX";
         ASSERT_NE(mkdtemp(&tmpl[0]), nullptr) << strerror(errno);
         root = tmpl;
     }
@@ -167,7 +171,9 @@ protected:
     Outcome run_inside(const std::string &program) {
         const std::string name = std::filesystem::path(program).filename();
         std::filesystem::copy_file(program, root + "/" + name);
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), std::filesystem::directory_iterator()), 1);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root),
+                                std::filesystem::directory_iterator()),
+                  1);
         return run({"/" + name}, [&] { return enter(root); });
     }
 
@@ -183,7 +189,8 @@ private:
             std::ofstream("/proc/self/setgroups") << "deny";
             std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
             std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
-            if (chroot(dir.c_str()) != 0) return std::string("chroot in a user namespace: ") + strerror(errno);
+            if (chroot(dir.c_str()) != 0)
+                return std::string("chroot in a user namespace: ") + strerror(errno);
         }
         if (chdir("/") != 0) return std::string("chdir: ") + strerror(errno);
         return std::string();

@@ -12,7 +12,8 @@ namespace {
 // Each record's fields have the same names in both classes, so one
 // template per record widens either. Signed fields (d_tag) widen with
 // their sign.
-template <class In> void widen(const In &r, Elf64_Ehdr &o) {
+template <class In>
+void widen(const In &r, Elf64_Ehdr &o) {
     memcpy(o.e_ident, r.e_ident, EI_NIDENT);
     o.e_type = r.e_type;
     o.e_machine = r.e_machine;
@@ -29,7 +30,8 @@ template <class In> void widen(const In &r, Elf64_Ehdr &o) {
     o.e_shstrndx = r.e_shstrndx;
 }
 
-template <class In> void widen(const In &r, Elf64_Phdr &o) {
+template <class In>
+void widen(const In &r, Elf64_Phdr &o) {
     o.p_type = r.p_type;
     o.p_flags = r.p_flags;
     o.p_offset = r.p_offset;
@@ -40,7 +42,8 @@ template <class In> void widen(const In &r, Elf64_Phdr &o) {
     o.p_align = r.p_align;
 }
 
-template <class In> void widen(const In &r, Elf64_Shdr &o) {
+template <class In>
+void widen(const In &r, Elf64_Shdr &o) {
     o.sh_name = r.sh_name;
     o.sh_type = r.sh_type;
     o.sh_flags = r.sh_flags;
@@ -53,12 +56,14 @@ template <class In> void widen(const In &r, Elf64_Shdr &o) {
     o.sh_entsize = r.sh_entsize;
 }
 
-template <class In> void widen(const In &r, Elf64_Dyn &o) {
+template <class In>
+void widen(const In &r, Elf64_Dyn &o) {
     o.d_tag = r.d_tag;
     o.d_un.d_val = r.d_un.d_val;
 }
 
-template <class In> void widen(const In &r, Elf64_Sym &o) {
+template <class In>
+void widen(const In &r, Elf64_Sym &o) {
     o.st_name = r.st_name;
     o.st_info = r.st_info;
     o.st_other = r.st_other;
@@ -69,7 +74,8 @@ template <class In> void widen(const In &r, Elf64_Sym &o) {
 
 }  // namespace
 
-template <class Elf64, class Elf32> Elf64 ElfFile::record(uint64_t offset) const {
+template <class Elf64, class Elf32>
+Elf64 ElfFile::record(uint64_t offset) const {
     Elf64 out{};
     if (is64_) {
         Elf64 raw;
@@ -110,7 +116,8 @@ void ElfFile::check(const std::string &name) {
     }
     const unsigned char file_class = static_cast<unsigned char>(bytes_[EI_CLASS]);
     const unsigned char data = static_cast<unsigned char>(bytes_[EI_DATA]);
-    if ((file_class != ELFCLASS32 && file_class != ELFCLASS64) || (data != ELFDATA2LSB && data != ELFDATA2MSB)) {
+    if ((file_class != ELFCLASS32 && file_class != ELFCLASS64) ||
+        (data != ELFDATA2LSB && data != ELFDATA2MSB)) {
         error_ = "an ELF file of unknown class or byte order: " + name;
         return;
     }
@@ -143,7 +150,8 @@ std::vector<Elf64_Shdr> ElfFile::sections() const {
 }
 
 Elf64_Sym ElfFile::symbol(const Elf64_Shdr &symtab, uint64_t index) const {
-    return record<Elf64_Sym, Elf32_Sym>(symtab.sh_offset + index * record_size<Elf64_Sym, Elf32_Sym>());
+    return record<Elf64_Sym, Elf32_Sym>(symtab.sh_offset +
+                                        index * record_size<Elf64_Sym, Elf32_Sym>());
 }
 
 std::string ElfFile::string_at(const Elf64_Shdr &strtab, uint64_t index) const {
@@ -235,7 +243,8 @@ std::string ElfFile::code_of(const Symbol &sym, size_t n) const {
         }
     } else {
         for (const auto &seg : segments()) {
-            if (seg.p_type == PT_LOAD && sym.value >= seg.p_vaddr && sym.value + n <= seg.p_vaddr + seg.p_filesz) {
+            if (seg.p_type == PT_LOAD && sym.value >= seg.p_vaddr &&
+                sym.value + n <= seg.p_vaddr + seg.p_filesz) {
                 offset = seg.p_offset + (sym.value - seg.p_vaddr);
                 found = true;
             }
@@ -262,7 +271,8 @@ std::optional<uint32_t> ElfFile::gnu_property(uint32_t type) const {
             const uint64_t desc = note + sizeof nh + ((nh.n_namesz + 3) & ~3u);
             const uint64_t next = desc + ((nh.n_descsz + pad) & ~pad);
             if (next > end) break;
-            if (nh.n_type == NT_GNU_PROPERTY_TYPE_0 && nh.n_namesz == 4 && memcmp(at(note + sizeof nh), "GNU", 4) == 0) {
+            if (nh.n_type == NT_GNU_PROPERTY_TYPE_0 && nh.n_namesz == 4 &&
+                memcmp(at(note + sizeof nh), "GNU", 4) == 0) {
                 for (uint64_t p = desc; p + 8 <= desc + nh.n_descsz;) {
                     uint32_t pr_type, pr_datasz;
                     memcpy(&pr_type, at(p), 4);
@@ -303,7 +313,7 @@ std::set<std::string> ElfFile::relocated_symbols() const {
             if (is64_) {
                 uint64_t info;
                 memcpy(&info, at(s.sh_offset + off + word), sizeof info);
-                                index = mips64el ? (info & 0xffffffffu) : ELF64_R_SYM(info);
+                index = mips64el ? (info & 0xffffffffu) : ELF64_R_SYM(info);
             } else {
                 uint32_t info;
                 memcpy(&info, at(s.sh_offset + off + word), sizeof info);
@@ -328,7 +338,8 @@ std::set<std::string> ElfFile::relocated_symbols() const {
         }
         for (const auto &s : all) {
             if (!has_gotsym || s.sh_type != SHT_DYNSYM || s.sh_link >= all.size()) continue;
-            for (uint64_t i = first; i < count; ++i) out.insert(string_at(all[s.sh_link], symbol(s, i).st_name));
+            for (uint64_t i = first; i < count; ++i)
+                out.insert(string_at(all[s.sh_link], symbol(s, i).st_name));
         }
     }
     return out;

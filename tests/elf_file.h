@@ -67,9 +67,11 @@ private:
     const char *at(uint64_t offset) const { return bytes_.data() + offset; }
     std::string string_at(const Elf64_Shdr &strtab, uint64_t index) const;
     // A record of the file's class at `offset`, widened to its 64-bit form.
-    template <class Elf64, class Elf32> Elf64 record(uint64_t offset) const;
+    template <class Elf64, class Elf32>
+    Elf64 record(uint64_t offset) const;
     // The size of one such record in the file.
-    template <class Elf64, class Elf32> uint64_t record_size() const {
+    template <class Elf64, class Elf32>
+    uint64_t record_size() const {
         return is64_ ? sizeof(Elf64) : sizeof(Elf32);
     }
 

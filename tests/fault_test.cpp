@@ -107,7 +107,8 @@ TEST_P(Faults, DirectWriteReturnsTheKernelsError) {
     EXPECT_EQ(errno, 0) << "the library never sets errno";
     if (sink->reader >= 0) {
         // Exactly the bytes the kernel said it took, once.
-        EXPECT_EQ(read_available(sink->reader), data.substr(0, f.first > 0 ? static_cast<size_t>(f.first) : 0));
+        EXPECT_EQ(read_available(sink->reader),
+                  data.substr(0, f.first > 0 ? static_cast<size_t>(f.first) : 0));
     }
 }
 
@@ -118,7 +119,8 @@ TEST_P(Faults, BufferedBytesOfAFailedFlushAreGoneForGood) {
     const std::string filler = pattern(kBuf, 9);
     if (sink->reader >= 0) {
         // Fill the pipe first, so that every flush meets EAGAIN.
-        ASSERT_EQ(syscall_write(sink->fd, filler.data(), filler.size()), static_cast<ssize_t>(kBuf));
+        ASSERT_EQ(syscall_write(sink->fd, filler.data(), filler.size()),
+                  static_cast<ssize_t>(kBuf));
     }
 
     // The flush inside the write fails; the call still reports every byte
@@ -151,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Fault{"DevFullENOSPC", dev_full, -ENOSPC, -ENOSPC},
                       Fault{"ReaderGoneEPIPE", broken_pipe, -EPIPE, -EPIPE},
                       // The kernel takes what fits; the library does not go on.
-                      Fault{"NonBlockingPipeShortThenEAGAIN", full_nonblocking_pipe, kBuf, -EAGAIN}),
+                      Fault{"NonBlockingPipeShortThenEAGAIN", full_nonblocking_pipe, kBuf,
+                            -EAGAIN}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(FaultsDirect, AnInterruptedWriteReturnsEINTRAndIsNotRetried) {
@@ -256,8 +259,9 @@ TEST(Concurrency, DirectWritesFromManyThreadsLandWhole) {
     std::vector<std::vector<std::string>> messages(kThreads);
     for (int t = 0; t < kThreads; ++t)
         for (int i = 0; i < kEach; ++i) {
-            messages[t].push_back(std::to_string(t) + ":" + std::to_string(i) + ":" +
-                                  pattern(100 + static_cast<size_t>((t * 37 + i * 11) % 900), t * 1000u + i));
+            messages[t].push_back(
+                std::to_string(t) + ":" + std::to_string(i) + ":" +
+                pattern(100 + static_cast<size_t>((t * 37 + i * 11) % 900), t * 1000u + i));
             sent.insert(messages[t].back());
         }
     std::vector<std::string> received;
@@ -274,7 +278,9 @@ TEST(Concurrency, DirectWritesFromManyThreadsLandWhole) {
     for (int t = 0; t < kThreads; ++t)
         writers.emplace_back([&, t] {
             for (const auto &m : messages[t])
-                if (syscall_write(sock.writer, m.data(), m.size()) != static_cast<ssize_t>(m.size())) ++failures;
+                if (syscall_write(sock.writer, m.data(), m.size()) !=
+                    static_cast<ssize_t>(m.size()))
+                    ++failures;
         });
     for (auto &w : writers) w.join();
     reader.join();

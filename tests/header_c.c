@@ -7,9 +7,9 @@
 
 #include <sysout.h>
 
-_Static_assert(_Generic((sysout_size_t)0, size_t: 1, default: 0), "sysout_size_t is size_t");
-_Static_assert(_Generic((sysout_ssize_t)0, ssize_t: 1, default: 0), "sysout_ssize_t is ssize_t");
-_Static_assert(_Generic(&strlen, size_t (*)(const char *): 1, default: 0),
+_Static_assert(_Generic((sysout_size_t)0, size_t : 1, default : 0), "sysout_size_t is size_t");
+_Static_assert(_Generic((sysout_ssize_t)0, ssize_t : 1, default : 0), "sysout_ssize_t is ssize_t");
+_Static_assert(_Generic(&strlen, size_t (*)(const char *) : 1, default : 0),
                "one strlen type for both headers");
 
 /* With -Werror=return-type this compiles only if syscall_exit is noreturn. */

@@ -37,13 +37,12 @@ std::string every_nonzero_byte() {
     return s;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Strings, Strlen,
-    ::testing::Values(StrlenCase{"Empty", ""}, StrlenCase{"ThreeBytes", "abc"},
-                      StrlenCase{"HighBitBytes", "\xff\x80\xc3\xa9"},
-                      StrlenCase{"EveryNonzeroByte", every_nonzero_byte()},
-                      StrlenCase{"EightMiB", std::string(8u << 20, 'x')}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Strings, Strlen,
+                         ::testing::Values(StrlenCase{"Empty", ""}, StrlenCase{"ThreeBytes", "abc"},
+                                           StrlenCase{"HighBitBytes", "\xff\x80\xc3\xa9"},
+                                           StrlenCase{"EveryNonzeroByte", every_nonzero_byte()},
+                                           StrlenCase{"EightMiB", std::string(8u << 20, 'x')}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(StrlenEdges, EveryLengthAtEveryAlignment) {
     std::vector<char> buf(256 + 64);

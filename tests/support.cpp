@@ -17,10 +17,10 @@
 #include <time.h>
 #include <unistd.h>
 #if defined(__riscv) || defined(__powerpc64__)
-#include <asm/ptrace.h>  // the C library's <sys/user.h> has no registers here
+#  include <asm/ptrace.h>  // the C library's <sys/user.h> has no registers here
 #elif defined(__mips__)
-#include <asm/reg.h>  // where a register sits in the NT_PRSTATUS set
-#include <sys/procfs.h>
+#  include <asm/reg.h>  // where a register sits in the NT_PRSTATUS set
+#  include <sys/procfs.h>
 #endif
 
 #include <atomic>
@@ -202,7 +202,6 @@ bool under_valgrind() {
 
 namespace {
 
-
 std::atomic<int> signal_deliveries;
 void count_delivery(int) { signal_deliveries.fetch_add(1); }
 }  // namespace
@@ -242,8 +241,9 @@ bool BlockedCall::blocked() const {
     // The thread names itself just before the call, so the first sleep
     // that follows is the call's.
     return wait_until([this] {
-        return state_->finished || (state_->tid != 0 && thread_state(state_->tid) == 'S');
-    }) && !state_->finished;
+               return state_->finished || (state_->tid != 0 && thread_state(state_->tid) == 'S');
+           }) &&
+           !state_->finished;
 }
 
 bool BlockedCall::interrupt() {

@@ -10,9 +10,11 @@
 
 // The kernel's own numbers, and the C library's names for them.
 static_assert(SYSOUT_NR_write == __NR_write, "write's number differs from the kernel's");
-static_assert(SYSOUT_NR_exit_group == __NR_exit_group, "exit_group's number differs from the kernel's");
+static_assert(SYSOUT_NR_exit_group == __NR_exit_group,
+              "exit_group's number differs from the kernel's");
 static_assert(SYSOUT_NR_write == SYS_write, "write's number differs from the C library's");
-static_assert(SYSOUT_NR_exit_group == SYS_exit_group, "exit_group's number differs from the C library's");
+static_assert(SYSOUT_NR_exit_group == SYS_exit_group,
+              "exit_group's number differs from the C library's");
 
 // The one error number the library acts on (a flush asks again on it).
 static_assert(sysout::detail::kernel_eintr == -EINTR, "EINTR differs on this processor");

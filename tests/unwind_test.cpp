@@ -69,7 +69,8 @@ TEST(Unwind, ABacktraceFromASignalReachesTheCallersOfABlockedWrite) {
     // around a blocked system call: on ppc64el it finds no pc in the
     // library, and on i386 the program ends in std::terminate after the
     // handler returns. On i386 the test passes on the real kernel.
-    GTEST_SKIP() << "qemu-user's signal frame around a blocked system call is not one the unwinder reads here";
+    GTEST_SKIP() << "qemu-user's signal frame around a blocked system call is not one the unwinder "
+                    "reads here";
 #endif
     // The first backtrace loads the unwinder, which is not safe in a handler.
     void *warm_up[4];
@@ -116,8 +117,8 @@ TEST(Unwind, ABacktraceFromASignalReachesTheCallersOfABlockedWrite) {
         for (int i = 0; i < frame_counts[s]; ++i) {
             Dl_info info{};
             dladdr(frames[s][i], &info);
-            listing += "\n  " + std::to_string(i) + ": " + (info.dli_fname ? info.dli_fname : "?") + " " +
-                       (info.dli_sname ? info.dli_sname : "");
+            listing += "\n  " + std::to_string(i) + ": " + (info.dli_fname ? info.dli_fname : "?") +
+                       " " + (info.dli_sname ? info.dli_sname : "");
             if (library_frame < 0 && in_library(frames[s][i])) library_frame = i;
             if (is_return_address(frames[s][i], caller_return)) caller_frame = i;
         }

@@ -19,23 +19,23 @@
 #define SYSOUT_ARCH_H
 
 #if defined(__x86_64__) && !defined(__ILP32__)
-#include "arch/x86_64.h"
+#  include "arch/x86_64.h"
 #elif defined(__aarch64__) && !defined(__ILP32__)
-#include "arch/aarch64.h"
+#  include "arch/aarch64.h"
 #elif defined(__riscv) && __riscv_xlen == 64
-#include "arch/riscv64.h"
+#  include "arch/riscv64.h"
 #elif defined(__i386__)
-#include "arch/i386.h"
+#  include "arch/i386.h"
 #elif defined(__arm__) && defined(__ARM_EABI__)
-#include "arch/arm.h"
+#  include "arch/arm.h"
 #elif defined(__powerpc64__) && defined(__LITTLE_ENDIAN__) && _CALL_ELF == 2
-#include "arch/ppc64le.h"
+#  include "arch/ppc64le.h"
 #elif defined(__s390x__)
-#include "arch/s390x.h"
+#  include "arch/s390x.h"
 #elif defined(__mips__) && (_MIPS_SIM == _ABI64 || _MIPS_SIM == _ABIO32)
-#include "arch/mips.h"
+#  include "arch/mips.h"
 #else
-#error "sysout: no system-call header for this processor"
+#  error "sysout: no system-call header for this processor"
 #endif
 
 #endif

@@ -29,15 +29,19 @@ typedef block16 block16_view __attribute__((__may_alias__, __aligned__(1)));
 static_assert(sizeof(block4) == 4 && sizeof(block8) == 8, "a block's width is its name");
 
 // Loads and stores at any address, one of each per width.
-template <class Block> Block load(const char *p);
+template <class Block>
+Block load(const char *p);
 
-template <> [[gnu::always_inline]] inline block4 load<block4>(const char *p) {
+template <>
+[[gnu::always_inline]] inline block4 load<block4>(const char *p) {
     return *reinterpret_cast<const block4_view *>(p);
 }
-template <> [[gnu::always_inline]] inline block8 load<block8>(const char *p) {
+template <>
+[[gnu::always_inline]] inline block8 load<block8>(const char *p) {
     return *reinterpret_cast<const block8_view *>(p);
 }
-template <> [[gnu::always_inline]] inline block16 load<block16>(const char *p) {
+template <>
+[[gnu::always_inline]] inline block16 load<block16>(const char *p) {
     return *reinterpret_cast<const block16_view *>(p);
 }
 
@@ -67,7 +71,7 @@ template <class Block>
 // byte copy by definition (the ABI keeps the direction flag clear), and
 // processors with fast string moves run it at full cache bandwidth; below
 // this length its start-up cost outweighs what it saves.
-#define SYSOUT_BULK_COPY_MIN 512
+#  define SYSOUT_BULK_COPY_MIN 512
 
 // (d is written through by the instruction, which a checker cannot see.)
 // NOLINTNEXTLINE(readability-non-const-parameter)

@@ -9,7 +9,7 @@
  * header found beside it must name the same. */
 #ifdef CONSUMER_VERSION_MAJOR
 #  if !defined(SYSOUT_VERSION_MAJOR) || SYSOUT_VERSION_MAJOR != CONSUMER_VERSION_MAJOR || \
-      SYSOUT_VERSION_MINOR != CONSUMER_VERSION_MINOR || \
+      SYSOUT_VERSION_MINOR != CONSUMER_VERSION_MINOR ||                                   \
       SYSOUT_VERSION_PATCH != CONSUMER_VERSION_PATCH
 #    error "sysout.h and the CMake package name different versions"
 #  endif

@@ -35,8 +35,7 @@ namespace sysout::detail {
 
 // "memory": the kernel reads the caller's bytes, so every store to them
 // must be done before the instruction.
-[[gnu::always_inline]] inline long arch_syscall3(long nr, long a0, long a1,
-                                                 long a2) {
+[[gnu::always_inline]] inline long arch_syscall3(long nr, long a0, long a1, long a2) {
     register long r7 __asm__("r7") = nr;
     register long r0 __asm__("r0") = a0;
     register long r1 __asm__("r1") = a1;

@@ -29,13 +29,9 @@ namespace sysout::detail {
 
 // "memory": the kernel reads the caller's bytes, so every store to them
 // must be done before the instruction.
-[[gnu::always_inline]] inline long arch_syscall3(long nr, long a0, long a1,
-                                                 long a2) {
+[[gnu::always_inline]] inline long arch_syscall3(long nr, long a0, long a1, long a2) {
     long ret = nr;
-    __asm__ volatile("int $0x80"
-                     : "+a"(ret)
-                     : "b"(a0), "c"(a1), "d"(a2)
-                     : "memory");
+    __asm__ volatile("int $0x80" : "+a"(ret) : "b"(a0), "c"(a1), "d"(a2) : "memory");
     return ret;
 }
 

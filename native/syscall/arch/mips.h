@@ -20,18 +20,18 @@
 #define SYSOUT_ARCH_MIPS_H
 
 #if _MIPS_SIM == _ABI64
-#define SYSOUT_NR_write 5001
-#define SYSOUT_NR_exit_group 5205
+#  define SYSOUT_NR_write 5001
+#  define SYSOUT_NR_exit_group 5205
 #elif _MIPS_SIM == _ABIO32
-#define SYSOUT_NR_write 4004
-#define SYSOUT_NR_exit_group 4246
+#  define SYSOUT_NR_write 4004
+#  define SYSOUT_NR_exit_group 4246
 #else
-#error "sysout: no system-call numbers for this mips ABI"
+#  error "sysout: no system-call numbers for this mips ABI"
 #endif
 
-#define SYSOUT_MIPS_CLOBBERS                                                   \
-    "$1", "$3", "$8", "$9", "$10", "$11", "$12", "$13", "$14", "$15", "$24",    \
-        "$25", "hi", "lo", "memory"
+#define SYSOUT_MIPS_CLOBBERS                                                                  \
+  "$1", "$3", "$8", "$9", "$10", "$11", "$12", "$13", "$14", "$15", "$24", "$25", "hi", "lo", \
+      "memory"
 
 namespace sysout::detail {
 
@@ -39,17 +39,13 @@ namespace sysout::detail {
     register long v0 __asm__("$2") = nr;
     register long a0_ __asm__("$4") = a0;
     register long a3 __asm__("$7");
-    __asm__ volatile("syscall"
-                     : "+r"(v0), "=r"(a3)
-                     : "r"(a0_)
-                     : SYSOUT_MIPS_CLOBBERS);
+    __asm__ volatile("syscall" : "+r"(v0), "=r"(a3) : "r"(a0_) : SYSOUT_MIPS_CLOBBERS);
     return a3 != 0 ? -v0 : v0;
 }
 
 // "memory": the kernel reads the caller's bytes, so every store to them
 // must be done before the instruction.
-[[gnu::always_inline]] inline long arch_syscall3(long nr, long a0, long a1,
-                                                 long a2) {
+[[gnu::always_inline]] inline long arch_syscall3(long nr, long a0, long a1, long a2) {
     register long v0 __asm__("$2") = nr;
     register long a0_ __asm__("$4") = a0;
     register long a1_ __asm__("$5") = a1;

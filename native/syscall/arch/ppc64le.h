@@ -31,15 +31,14 @@ namespace sysout::detail {
     __asm__ volatile(SYSOUT_PPC_SC
                      : "+r"(r0), "+r"(r3)
                      :
-                     : "r4", "r5", "r6", "r7", "r8", "r9", "r10", "r11", "r12",
-                       "ctr", "xer", "cr0", "memory");
+                     : "r4", "r5", "r6", "r7", "r8", "r9", "r10", "r11", "r12", "ctr", "xer", "cr0",
+                       "memory");
     return r3;
 }
 
 // "memory": the kernel reads the caller's bytes, so every store to them
 // must be done before the instruction.
-[[gnu::always_inline]] inline long arch_syscall3(long nr, long a0, long a1,
-                                                 long a2) {
+[[gnu::always_inline]] inline long arch_syscall3(long nr, long a0, long a1, long a2) {
     register long r0 __asm__("r0") = nr;
     register long r3 __asm__("r3") = a0;
     register long r4 __asm__("r4") = a1;
@@ -47,8 +46,7 @@ namespace sysout::detail {
     __asm__ volatile(SYSOUT_PPC_SC
                      : "+r"(r0), "+r"(r3), "+r"(r4), "+r"(r5)
                      :
-                     : "r6", "r7", "r8", "r9", "r10", "r11", "r12",
-                       "ctr", "xer", "cr0", "memory");
+                     : "r6", "r7", "r8", "r9", "r10", "r11", "r12", "ctr", "xer", "cr0", "memory");
     return r3;
 }
 

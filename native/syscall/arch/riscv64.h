@@ -25,8 +25,7 @@ namespace sysout::detail {
 
 // "memory": the kernel reads the caller's bytes, so every store to them
 // must be done before the instruction.
-[[gnu::always_inline]] inline long arch_syscall3(long nr, long a0, long a1,
-                                                 long a2) {
+[[gnu::always_inline]] inline long arch_syscall3(long nr, long a0, long a1, long a2) {
     register long a7_ __asm__("a7") = nr;
     register long a0_ __asm__("a0") = a0;
     register long a1_ __asm__("a1") = a1;

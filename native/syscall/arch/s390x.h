@@ -27,16 +27,12 @@ namespace sysout::detail {
 
 // "memory": the kernel reads the caller's bytes, so every store to them
 // must be done before the instruction.
-[[gnu::always_inline]] inline long arch_syscall3(long nr, long a0, long a1,
-                                                 long a2) {
+[[gnu::always_inline]] inline long arch_syscall3(long nr, long a0, long a1, long a2) {
     register long r1 __asm__("r1") = nr;
     register long r2 __asm__("r2") = a0;
     register long r3 __asm__("r3") = a1;
     register long r4 __asm__("r4") = a2;
-    __asm__ volatile("svc 0"
-                     : "+d"(r2)
-                     : "d"(r1), "d"(r3), "d"(r4)
-                     : "memory");
+    __asm__ volatile("svc 0" : "+d"(r2) : "d"(r1), "d"(r3), "d"(r4) : "memory");
     return r2;
 }
 

@@ -21,26 +21,19 @@ namespace sysout::detail {
 [[gnu::always_inline]] inline long arch_syscall1(long nr, long a0) {
     register long rax __asm__("rax") = nr;
     register long rdi __asm__("rdi") = a0;
-    __asm__ volatile("syscall"
-                     : "+r"(rax)
-                     : "r"(rdi)
-                     : "rcx", "r11", "memory");
+    __asm__ volatile("syscall" : "+r"(rax) : "r"(rdi) : "rcx", "r11", "memory");
     return rax;
 }
 // GCOVR_EXCL_STOP
 
 // "memory": the kernel reads the caller's bytes, so every store to them
 // must be done before the instruction.
-[[gnu::always_inline]] inline long arch_syscall3(long nr, long a0, long a1,
-                                                 long a2) {
+[[gnu::always_inline]] inline long arch_syscall3(long nr, long a0, long a1, long a2) {
     register long rax __asm__("rax") = nr;
     register long rdi __asm__("rdi") = a0;
     register long rsi __asm__("rsi") = a1;
     register long rdx __asm__("rdx") = a2;
-    __asm__ volatile("syscall"
-                     : "+r"(rax)
-                     : "r"(rdi), "r"(rsi), "r"(rdx)
-                     : "rcx", "r11", "memory");
+    __asm__ volatile("syscall" : "+r"(rax) : "r"(rdi), "r"(rsi), "r"(rdx) : "rcx", "r11", "memory");
     return rax;
 }
 
