@@ -4,7 +4,7 @@
 // whichever library its search meets first. This file is built three
 // times, one program per way of bringing sysout in (SYSOUT_BINDING):
 //   default     -lsysout in the usual place, before the C library: sysout's
-//               strlen wins, as the README says;
+//               strlen wins, as docs/strlen.md says;
 //   after_libc  the C library named first (sysout::after_libc): the C
 //               library's strlen wins, the other functions are sysout's;
 //   dlopen      no link at all, the library loaded with RTLD_LOCAL: its
