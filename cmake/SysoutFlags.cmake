@@ -30,42 +30,26 @@ endif()
 #   the tables need no personality routine and nothing at run time.
 # - A stack that cannot run code, and full RELRO: everything the loader
 #   fills, the PLT's slots included, at load (BIND_NOW) and then read-only.
-# - The processor's control-flow marks, below.
-#
-# What each processor (CMAKE_SYSTEM_PROCESSOR) adds; one without an entry
-# adds nothing. riscv64 has no control-flow marks that GCC 12 or clang 14
-# make.
-# - x86_64: IBT and SHSTK. Every function that an indirect call may reach
-#   starts with endbr64, and the objects carry both features in their GNU
-#   property note. The linker keeps a feature only if every object has it,
-#   and a library without them turns both off in every process that loads
-#   it, so an object without the marks fails the link.
-# - aarch64: BTI and PAC: landing pads, and signed return addresses.
-# - armv7l, armv5tel (arm EABI): every function's unwind entry names one
-#   of the personality routines __aeabi_unwind_cpp_pr0 to pr2, only so that
-#   a static link with the C runtime pulls it in; an unwinder walking the
-#   tables uses its own. The assembler defines the three names locally in
-#   each object, so that nothing is left undefined and nothing more is
-#   exported.
-# - riscv64: binutils 2.40's default linker script places .got, which holds
-#   the PLT's slots, after the end of RELRO; this script fragment moves it
-#   in, next to .dynamic.
-set(SYSOUT_HARDENED_COMPILE_FLAGS_x86_64 -fcf-protection=full)
-set(SYSOUT_HARDENED_LINK_FLAGS_x86_64 -Wl,-z,cet-report=error)
-set(SYSOUT_HARDENED_COMPILE_FLAGS_aarch64 -mbranch-protection=standard)
-set(SYSOUT_HARDENED_COMPILE_FLAGS_armv7l
-  -Wa,--defsym,__aeabi_unwind_cpp_pr0=0 -Wa,--defsym,__aeabi_unwind_cpp_pr1=0
-  -Wa,--defsym,__aeabi_unwind_cpp_pr2=0)
-set(SYSOUT_HARDENED_COMPILE_FLAGS_armv5tel ${SYSOUT_HARDENED_COMPILE_FLAGS_armv7l})
-set(SYSOUT_HARDENED_LINK_FLAGS_riscv64 "-Wl,-T,${CMAKE_CURRENT_LIST_DIR}/riscv64-got-in-relro.ld")
+# - The processor's own flags, from the hardening column of its row in
+#   cmake/processors.txt, where the reasons for each are given.
+set(SYSOUT_HARDENED_COMPILE_FLAGS)
+set(SYSOUT_HARDENED_LINK_FLAGS)
+foreach(flag IN LISTS SYSOUT_ROW_hardening)
+  # A file of the tree is named from its top.
+  string(REGEX REPLACE ",cmake/" ",${PROJECT_SOURCE_DIR}/cmake/" flag "${flag}")
+  if(flag MATCHES "^-Wl,")
+    list(APPEND SYSOUT_HARDENED_LINK_FLAGS "${flag}")
+  else()
+    list(APPEND SYSOUT_HARDENED_COMPILE_FLAGS "${flag}")
+  endif()
+endforeach()
 add_library(sysout_hardened INTERFACE)
 target_compile_options(sysout_hardened INTERFACE
-  -fasynchronous-unwind-tables ${SYSOUT_HARDENED_COMPILE_FLAGS_${CMAKE_SYSTEM_PROCESSOR}})
+  -fasynchronous-unwind-tables ${SYSOUT_HARDENED_COMPILE_FLAGS})
 # As with the freestanding link checks: off where the host's runtimes come in.
 if(NOT SYSOUT_INSTRUMENTED)
   target_link_options(sysout_hardened INTERFACE
-    -Wl,--eh-frame-hdr -Wl,-z,noexecstack -Wl,-z,relro -Wl,-z,now
-    ${SYSOUT_HARDENED_LINK_FLAGS_${CMAKE_SYSTEM_PROCESSOR}})
+    -Wl,--eh-frame-hdr -Wl,-z,noexecstack -Wl,-z,relro -Wl,-z,now ${SYSOUT_HARDENED_LINK_FLAGS})
 endif()
 
 # sysout_sanitizers: ASan and UBSan, stopping at the first report, for the

@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "demo_lines.h"
-#include "elf_file.h"
 #include "support.h"
 
 using namespace sysout_test;
@@ -94,32 +93,6 @@ void expect_demo_ran(const Outcome &o) {
     EXPECT_EQ(WEXITSTATUS(o.status), DEMO_EXIT_STATUS);
     EXPECT_EQ(o.records, std::vector<std::string>{demo_output()})
         << "not the demo's lines in one write";
-}
-
-// --- What each demo needs. ---
-
-TEST(Demo, NeedsTheSystemsLoaderAndTheLibraryAlone) {
-    ElfFile demo(SYSOUT_DEMO_FILE);
-    ASSERT_TRUE(demo.ok()) << demo.error();
-    EXPECT_EQ(demo.needed(), std::vector<std::string>{"libsysout.so"});
-    // The loader is the one any program on this system names: this one's.
-    char self_path[PATH_MAX];
-    const ssize_t len = readlink("/proc/self/exe", self_path, sizeof self_path - 1);
-    ASSERT_GT(len, 0);
-    ElfFile self(std::string(self_path, static_cast<size_t>(len)));
-    ASSERT_TRUE(self.ok()) << self.error();
-    ASSERT_TRUE(self.interpreter().has_value());
-    EXPECT_EQ(demo.interpreter(), self.interpreter());
-}
-
-TEST(StaticDemo, NeedsNoLoader) {
-    ElfFile demo(SYSOUT_STATIC_DEMO_FILE);
-    ASSERT_TRUE(demo.ok()) << demo.error();
-    // Not a position-independent one: nothing would apply its relocations.
-    EXPECT_EQ(demo.header().e_type, ET_EXEC);
-    EXPECT_EQ(demo.interpreter(), std::nullopt);
-    for (const auto &seg : demo.segments())
-        EXPECT_NE(seg.p_type, static_cast<unsigned>(PT_DYNAMIC));
 }
 
 // --- Running them. ---

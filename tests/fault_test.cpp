@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "support.h"
+#include "tracer.h"
 
 using namespace sysout_test;
 

@@ -55,8 +55,9 @@ std::string concat(const std::vector<std::string> &records);
 // seed, so that a lost, doubled or moved byte shows.
 std::string pattern(size_t n, unsigned seed = 0);
 
-// Runs `body` in a forked child and returns its wait status. If `body`
-// returns, the child ends with status 0 through _exit.
+// Forks a child that runs `body` and ends with status 0 through _exit if
+// `body` returns; in_child also waits for it and returns its wait status.
+pid_t start_child(const std::function<void()> &body);
 int in_child(const std::function<void()> &body);
 
 // Empties the library's buffer by flushing it to /dev/null, so that each
@@ -115,17 +116,5 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
-
-// Runs `body` in a child traced by this process. The child's first write(2)
-// that asks for more than `cut` bytes is cut to `cut` at entry, so that the
-// kernel really does take fewer bytes than were asked for. `status` is the
-// child's wait status.
-struct Traced {
-    int status;
-    bool cut;  // whether a write was cut
-};
-Traced run_with_first_long_write_cut(size_t cut, const std::function<void()> &body);
-// Why this process cannot trace a child, or null when it can.
-const char *why_no_tracer();
 
 }  // namespace sysout_test

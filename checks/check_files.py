@@ -1,0 +1,414 @@
+# SPDX-License-Identifier: MIT
+"""Checks of the built files of any processor, run on the host.
+
+    check_files.py ROLE FILE --machine N --class 32|64 --data le|be
+                   [--expects WORD...] --objdump PROGRAM [--nm PROGRAM] [--ar PROGRAM]
+
+ROLE is what FILE is: library (libsysout.so), archive (libsysout.a), demo
+(sysout-demo) or static-demo (sysout-demo-static). The ELF files are read
+with pyelftools, the archive's index with nm and its members with ar, and
+the first instruction of each function with objdump, which knows every
+processor's instructions. Each check prints one line; the last line counts
+them, and any failure makes the exit status 1.
+"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+from elftools.elf.constants import P_FLAGS
+from elftools.elf.elffile import ELFFile
+from elftools.elf.enums import ENUM_E_MACHINE
+
+EXPORTS = {"syscall_write", "syscall_exit", "buffered_syscall_write",
+           "buffered_syscall_flush", "strlen"}
+
+# What position-independent code refers to without a library providing it:
+# names that the linker defines in every link (i386's GOT, mips o32's
+# _gp_disp, ppc64's TOC base), and ppc64's register save and restore
+# helpers, which GCC calls at -Os and the linker writes into every output
+# that needs them. An archive member may name these; nothing else.
+LINKER_DEFINED = {"_GLOBAL_OFFSET_TABLE_", "_gp_disp", ".TOC.", "__gnu_local_gp"}
+LINKER_HELPER = re.compile(r"^_(save|rest)(gpr|fpr)[01]_\d+$")
+
+# i386's program-counter thunks: hidden functions that each object carries
+# in its own section group, so that a link keeps one copy and no program's
+# name can clash with them.
+COMPILER_THUNK = re.compile(r"^__x86\.get_pc_thunk\.")
+
+# Sections and dynamic tags of code run at load or at exit, of an embedded
+# name, of symbol versions and of relocations in code or of a search path.
+LOAD_TIME_SECTIONS = {".init", ".fini", ".init_array", ".fini_array", ".ctors", ".dtors",
+                      ".preinit_array"}
+VERSION_SECTIONS = {".gnu.version", ".gnu.version_d", ".gnu.version_r"}
+FORBIDDEN_TAGS = {"DT_SONAME", "DT_INIT", "DT_FINI", "DT_INIT_ARRAY", "DT_FINI_ARRAY",
+                  "DT_PREINIT_ARRAY", "DT_VERSYM", "DT_VERDEF", "DT_VERNEED", "DT_TEXTREL",
+                  "DT_RPATH", "DT_RUNPATH"}
+
+# The control-flow marks: the feature property that the linker keeps only
+# when every input has it, its bits, and the instructions that an indirect
+# call may land on (the first instruction of every function).
+MARKS = {
+    "ibt shstk": ("GNU_PROPERTY_X86_FEATURE_1_AND", 0xc0000002, 0x1 | 0x2, {"endbr64"}),
+    # paciasp signs the return address, and is a landing pad of its own.
+    "bti pac": ("GNU_PROPERTY_AARCH64_FEATURE_1_AND", 0xc0000000, 0x1 | 0x2, {"bti c", "paciasp"}),
+}
+
+DF_TEXTREL, DF_BIND_NOW, DF_1_NOW = 0x4, 0x8, 0x1
+
+
+class Checks:
+    """Runs named checks and counts them; a check fails by returning a
+    list of what is wrong."""
+
+    def __init__(self):
+        self.passed = self.failed = 0
+
+    def run(self, name, check, *args):
+        try:
+            problems = check(*args)
+        except Exception as e:  # a file that cannot be read fails its checks
+            problems = [f"{type(e).__name__}: {e}"]
+        if problems:
+            self.failed += 1
+            print(f"FAIL {name}")
+            for p in problems:
+                print(f"     {p}")
+        else:
+            self.passed += 1
+            print(f"ok   {name}")
+
+
+def machine_number(elf):
+    m = elf["e_machine"]
+    return ENUM_E_MACHINE.get(m, m) if isinstance(m, str) else m
+
+
+def sections(elf):
+    return {s.name for s in elf.iter_sections()}
+
+
+def segments(elf, p_type):
+    return [s for s in elf.iter_segments() if s["p_type"] == p_type or
+            s.header["p_type"] == p_type]
+
+
+def dynamic_tags(elf):
+    dyn = elf.get_section_by_name(".dynamic")
+    return {} if dyn is None else {t.entry.d_tag: t.entry.d_val for t in dyn.iter_tags()}
+
+
+def gnu_properties(elf):
+    props = {}
+    for s in elf.iter_sections():
+        if s["sh_type"] != "SHT_NOTE":
+            continue
+        for note in s.iter_notes():
+            if note["n_type"] == "NT_GNU_PROPERTY_TYPE_0":
+                for p in note["n_desc"]:
+                    # pyelftools decodes the x86 property; others come as bytes.
+                    data = p["pr_data"]
+                    if isinstance(data, bytes):
+                        data = int.from_bytes(data[:4], "little" if elf.little_endian else "big")
+                    props[p["pr_type"]] = data
+    return props
+
+
+def first_instructions(objdump, path):
+    """The first instruction of every function that objdump shows, by name."""
+    out = subprocess.run([objdump, "-d", "--no-show-raw-insn", path], check=True,
+                         capture_output=True, text=True).stdout
+    first, name = {}, None
+    for line in out.splitlines():
+        header = re.match(r"^[0-9a-f]+ <(.+)>:$", line)
+        if header:
+            name = header.group(1)
+            continue
+        insn = re.match(r"^\s+[0-9a-f]+:\s+(.+?)\s*$", line)
+        if insn and name is not None:
+            first[name] = re.sub(r"\s+", " ", insn.group(1))
+            name = None
+    return first
+
+
+class Expect:
+    def __init__(self, args):
+        self.machine, self.elfclass, self.data = args.machine, args.elfclass, args.data
+        self.words = set(args.expects)
+        marks = [k for k in MARKS if set(k.split()) <= self.words]
+        self.marks = MARKS[marks[0]] if marks else None
+        self.objdump = args.objdump
+
+    def header(self, elf, e_type):
+        got = (elf["e_type"], machine_number(elf), elf.elfclass,
+               "le" if elf.little_endian else "be")
+        want = (e_type, self.machine, self.elfclass, self.data)
+        return [] if got == want else [f"(type, machine, class, byte order) is {got}, not {want}"]
+
+    def has_marks(self, elf):
+        if self.marks is None:
+            return []
+        name, number, bits, _ = self.marks
+        props = gnu_properties(elf)
+        value = props.get(name, props.get(number))
+        if value is None:
+            return [f"no {name} property"]
+        return [] if value & bits == bits else [f"{name} is {value:#x}: lacks some of {bits:#x}"]
+
+    def landing_pads(self, path, functions):
+        if self.marks is None:
+            return []
+        pads = self.marks[3]
+        first = first_instructions(self.objdump, path)
+        return [f"{f} starts with {first.get(f)!r}, not a landing pad ({', '.join(sorted(pads))})"
+                for f in sorted(functions) if first.get(f) not in pads]
+
+
+def global_functions(symbols):
+    """Defined non-local symbols, and the problems of any that is not a
+    plain exported function."""
+    names, problems = [], []
+    for sym in symbols:
+        if sym["st_shndx"] == "SHN_UNDEF" or sym["st_info"]["bind"] == "STB_LOCAL":
+            continue
+        names.append(sym.name)
+        kind = (sym["st_info"]["type"], sym["st_info"]["bind"], sym["st_other"]["visibility"])
+        if kind != ("STT_FUNC", "STB_GLOBAL", "STV_DEFAULT"):
+            problems.append(f"{sym.name} is {kind}, not a default-visibility global function")
+    return names, problems
+
+
+def exactly_the_exports(names):
+    problems = []
+    if len(names) != len(set(names)):
+        problems.append(f"a name defined twice: {sorted(names)}")
+    if set(names) != EXPORTS:
+        missing, extra = EXPORTS - set(names), set(names) - EXPORTS
+        problems.append(f"missing {sorted(missing)}, extra {sorted(extra)}")
+    return problems
+
+
+# --- The shared library. ---
+
+def check_library(checks, path, expect):
+    elf = ELFFile(open(path, "rb"))
+    dynsym = elf.get_section_by_name(".dynsym")
+    symbols = list(dynsym.iter_symbols())[1:]
+    tags = dynamic_tags(elf)
+
+    checks.run("library: a shared object of this processor, with no interpreter",
+               lambda: expect.header(elf, "ET_DYN") +
+               (["PT_INTERP"] if segments(elf, "PT_INTERP") else []))
+
+    def exports():
+        names, problems = global_functions(symbols)
+        return problems + exactly_the_exports(names)
+    checks.run("library: exports exactly the five functions", exports)
+
+    def needs_nothing():
+        dyn = elf.get_section_by_name(".dynamic")
+        needed = [t.needed for t in dyn.iter_tags() if t.entry.d_tag == "DT_NEEDED"]
+        undefined = [s.name for s in symbols if s["st_shndx"] == "SHN_UNDEF"]
+        return ([f"NEEDED {needed}"] if needed else []) + \
+               ([f"undefined {undefined}"] if undefined else [])
+    checks.run("library: needs no library and leaves nothing undefined", needs_nothing)
+
+    def nothing_at_load():
+        return [f"{t}" for t in sorted(FORBIDDEN_TAGS & tags.keys())] + \
+               [f"section {s}" for s in sorted((LOAD_TIME_SECTIONS | VERSION_SECTIONS) & sections(elf))]
+    checks.run("library: no name, no versions, no code at load, no TEXTREL", nothing_at_load)
+
+    # The flush inside buffered_syscall_write is a call of the exported
+    # name, so it alone binds through the symbol table. Any other name
+    # would be a call that a compiler slipped in (a memcpy, strlen calling
+    # strlen).
+    def relocated():
+        names = set()
+        for s in elf.iter_sections():
+            if s["sh_type"] in ("SHT_REL", "SHT_RELA") and s["sh_link"]:
+                table = elf.get_section(s["sh_link"])
+                for r in s.iter_relocations():
+                    if r["r_info_sym"]:
+                        names.add(table.get_symbol(r["r_info_sym"]).name)
+        return [] if names == {"buffered_syscall_flush"} else [f"binds {sorted(names)}"]
+    checks.run("library: only the flush call binds through the symbol table", relocated)
+
+    names, _ = global_functions(symbols)
+    checks.run("library: every export starts on a landing pad",
+               expect.landing_pads, path, names)
+
+
+# --- The archive. ---
+
+def archive_index(nm, path):
+    out = subprocess.run([nm, "--print-armap", path], check=True, capture_output=True,
+                         text=True).stdout
+    index, inside = [], False
+    for line in out.splitlines():
+        if line.startswith("Archive index:"):
+            inside = True
+        elif inside and not line.strip():
+            break
+        elif inside:
+            index.append(line.split(" in ")[0])
+    return index
+
+
+def check_archive(checks, path, expect, nm, ar):
+    with tempfile.TemporaryDirectory() as tmp:
+        subprocess.run([ar, "x", os.path.abspath(path)], cwd=tmp, check=True)
+        members = {m: ELFFile(open(os.path.join(tmp, m), "rb")) for m in sorted(os.listdir(tmp))}
+
+        def index():
+            names = [n for n in archive_index(nm, path) if not COMPILER_THUNK.match(n)]
+            return exactly_the_exports(names)
+        checks.run("archive: its index names exactly the five functions", index)
+
+        defined = []
+
+        def members_need_nothing():
+            problems = []
+            for m, elf in members.items():
+                problems += [f"{m}: {p}" for p in expect.header(elf, "ET_REL")]
+                symbols = [s for s in elf.get_section_by_name(".symtab").iter_symbols()
+                           if s.name and s["st_info"]["type"] not in ("STT_FILE", "STT_SECTION")
+                           and not (COMPILER_THUNK.match(s.name)
+                                    and s["st_other"]["visibility"] == "STV_HIDDEN")]
+                # A member that needs a name from outside makes every
+                # static link pull it from the C library, or fail.
+                problems += [f"{m} needs {s.name}" for s in symbols
+                             if s["st_shndx"] == "SHN_UNDEF" and s.name not in LINKER_DEFINED
+                             and not LINKER_HELPER.match(s.name)]
+                names, bad = global_functions(symbols)
+                defined.extend(names)
+                problems += [f"{m}: {p}" for p in bad]
+                problems += [f"{m}: section {s}" for s in sorted(LOAD_TIME_SECTIONS & sections(elf))]
+            return problems + exactly_the_exports(defined)
+        checks.run("archive: members define the five functions and need nothing",
+                   members_need_nothing)
+
+        checks.run("archive: every member carries the control-flow marks",
+                   lambda: [f"{m}: {p}" for m, elf in members.items() for p in expect.has_marks(elf)])
+
+        def pads():
+            problems = []
+            for m, elf in members.items():
+                names, _ = global_functions(elf.get_section_by_name(".symtab").iter_symbols())
+                problems += [f"{m}: {p}" for p in
+                             expect.landing_pads(os.path.join(tmp, m), names)]
+            return problems
+        checks.run("archive: every function starts on a landing pad", pads)
+
+
+# --- What every linked file has: the library and both demos. ---
+
+def check_hardened(checks, role, path, expect):
+    elf = ELFFile(open(path, "rb"))
+    tags = dynamic_tags(elf)
+
+    checks.run(f"{role}: carries the control-flow marks", expect.has_marks, elf)
+
+    def stack_and_code():
+        problems = []
+        stacks = segments(elf, "PT_GNU_STACK")
+        # Without the marker the kernel gives the process an executable stack.
+        if len(stacks) != 1:
+            problems.append(f"{len(stacks)} GNU_STACK segments")
+        rw = P_FLAGS.PF_R | P_FLAGS.PF_W
+        problems += [f"stack flags {s['p_flags']:#x}, not RW" for s in stacks
+                     if s["p_flags"] & (rw | P_FLAGS.PF_X) != rw]
+        wx = P_FLAGS.PF_W | P_FLAGS.PF_X
+        problems += [f"a writable and executable segment at {s['p_vaddr']:#x}"
+                     for s in segments(elf, "PT_LOAD") if s["p_flags"] & wx == wx]
+        if "DT_TEXTREL" in tags or tags.get("DT_FLAGS", 0) & DF_TEXTREL:
+            problems.append("TEXTREL")
+        return problems
+    checks.run(f"{role}: no executable stack, no writable code", stack_and_code)
+
+    # Full RELRO: every slot the loader fills, the PLT's included, turns
+    # read-only before the program runs, so all are filled at load.
+    def read_only_after_relocation():
+        if not segments(elf, "PT_DYNAMIC"):
+            relocs = [s.name for s in elf.iter_sections()
+                      if s["sh_type"] in ("SHT_REL", "SHT_RELA")]
+            return [f"{relocs}: relocations, and no loader to apply them"] if relocs else []
+        problems = []
+        if not ("DT_BIND_NOW" in tags or tags.get("DT_FLAGS", 0) & DF_BIND_NOW
+                or tags.get("DT_FLAGS_1", 0) & DF_1_NOW):
+            problems.append("lazy binding: the PLT's slots stay writable")
+        if "no-relro" in expect.words:
+            return problems
+        relro = segments(elf, "PT_GNU_RELRO")
+        if not relro:
+            return problems + ["no RELRO segment"]
+        start, end = relro[0]["p_vaddr"], relro[0]["p_vaddr"] + relro[0]["p_memsz"]
+        if "DT_PLTGOT" in tags and not start <= tags["DT_PLTGOT"] < end:
+            problems.append("the PLT's slots lie outside RELRO")
+        return problems
+    checks.run(f"{role}: BIND_NOW, and read-only after relocation", read_only_after_relocation)
+
+    # An unwinder finds a frame's table through PT_GNU_EH_FRAME, the index
+    # of .eh_frame (arm: PT_ARM_EXIDX): without it a backtrace stops here.
+    def unwind_index():
+        kind = "PT_ARM_EXIDX" if "exidx" in expect.words else "PT_GNU_EH_FRAME"
+        found = [s for s in segments(elf, kind) if s["p_filesz"] > 8]
+        return [] if found else [f"no {kind} index of the unwind tables"]
+    checks.run(f"{role}: unwind tables, with their index", unwind_index)
+
+
+def check_demo(checks, path, expect):
+    elf = ELFFile(open(path, "rb"))
+    checks.run("demo: a program of this processor", expect.header, elf, "ET_DYN")
+
+    # It names the system's loader, and needs libsysout.so alone.
+    def loader_and_library():
+        interp = segments(elf, "PT_INTERP")
+        dyn = elf.get_section_by_name(".dynamic")
+        needed = [t.needed for t in dyn.iter_tags() if t.entry.d_tag == "DT_NEEDED"]
+        return ([] if interp and interp[0].get_interp_name().startswith("/") else ["no loader"]) + \
+               ([] if needed == ["libsysout.so"] else [f"NEEDED {needed}"])
+    checks.run("demo: needs the system's loader and libsysout.so alone", loader_and_library)
+
+
+def check_static_demo(checks, path, expect):
+    elf = ELFFile(open(path, "rb"))
+    # Not position-independent: nothing would apply its relocations.
+    checks.run("static-demo: a program of this processor, not position-independent",
+               expect.header, elf, "ET_EXEC")
+    checks.run("static-demo: needs no loader",
+               lambda: [s["p_type"] for s in elf.iter_segments()
+                        if s["p_type"] in ("PT_INTERP", "PT_DYNAMIC")])
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("role", choices=["library", "archive", "demo", "static-demo"])
+    p.add_argument("file")
+    p.add_argument("--machine", type=int, required=True)
+    p.add_argument("--class", dest="elfclass", type=int, choices=[32, 64], required=True)
+    p.add_argument("--data", choices=["le", "be"], required=True)
+    p.add_argument("--expects", nargs="*", default=[])
+    p.add_argument("--objdump", required=True)
+    p.add_argument("--nm")
+    p.add_argument("--ar")
+    args = p.parse_args()
+    expect = Expect(args)
+    checks = Checks()
+    if args.role == "library":
+        check_library(checks, args.file, expect)
+    elif args.role == "archive":
+        check_archive(checks, args.file, expect, args.nm, args.ar)
+    elif args.role == "demo":
+        check_demo(checks, args.file, expect)
+    else:
+        check_static_demo(checks, args.file, expect)
+    if args.role != "archive":
+        check_hardened(checks, args.role, args.file, expect)
+    print(f"{checks.passed} passed, {checks.failed} failed")
+    return 1 if checks.failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
