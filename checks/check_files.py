@@ -56,6 +56,7 @@ MARKS = {
     "bti pac": ("GNU_PROPERTY_AARCH64_FEATURE_1_AND", 0xc0000000, 0x1 | 0x2, {"bti c", "paciasp"}),
 }
 
+EM_MIPS = 8
 DF_TEXTREL, DF_BIND_NOW, DF_1_NOW = 0x4, 0x8, 0x1
 
 
@@ -232,6 +233,11 @@ def check_library(checks, path, expect):
                 for r in s.iter_relocations():
                     if r["r_info_sym"]:
                         names.add(table.get_symbol(r["r_info_sym"]).name)
+        # mips binds calls to global names through its GOT, without a
+        # relocation: each dynamic symbol from DT_MIPS_GOTSYM on has an
+        # entry there that the loader fills by looking the name up.
+        if machine_number(elf) == EM_MIPS and "DT_MIPS_GOTSYM" in tags:
+            names.update(s.name for s in symbols[tags["DT_MIPS_GOTSYM"] - 1:])
         return [] if names == {"buffered_syscall_flush"} else [f"binds {sorted(names)}"]
     checks.run("library: only the flush call binds through the symbol table", relocated)
 
