@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Picks the processor's system-call header: the one place that knows which
-// processor the library is built for.
+// Picks the processor's system-call header: the one place in the sources
+// that knows which processor the library is built for.
 //
 // Each arch/<proc>.h holds only system-call facts and defines:
 //   SYSOUT_NR_write, SYSOUT_NR_exit_group
@@ -10,11 +10,15 @@
 //   long arch_syscall3(long nr, long a0, long a1, long a2)
 //     in namespace sysout::detail, always inline: one system-call
 //     instruction with a "memory" clobber (the kernel reads the caller's
-//     bytes), returning the kernel's result as the library reports it: a
-//     count, or a negated error number from -4095 to -1. A processor that
+//     bytes, so every store to them must be done before it), returning
+//     the kernel's result as the library reports it: a count, or a negated
+//     error number from -4095 to -1. A processor that
 //     signals errors another way (a flag beside a positive number) turns
 //     them into that form here.
-// A new processor is one such file and one line below.
+// The rest of the library is written against these two numbers and two
+// functions. A new processor is one such file, its line below, and its row
+// in cmake/processors.txt (compiler, emulator, hardening flags, and what
+// the checks of its built files expect); CONTRIBUTING.md says how.
 #ifndef SYSOUT_ARCH_H
 #define SYSOUT_ARCH_H
 

@@ -5,9 +5,6 @@
 // x1, x2 (up to x5); `svc #0` returns the result in x0 and preserves every
 // other register. A result from -4095 to -1 is an error number, negated.
 // aarch64 uses the generic system-call table: write is 64, exit_group 94.
-//
-// This file holds the processor's system-call facts; the rest of the
-// library is written against these two numbers and two functions.
 #ifndef SYSOUT_ARCH_AARCH64_H
 #define SYSOUT_ARCH_AARCH64_H
 
@@ -23,8 +20,6 @@ namespace sysout::detail {
     return x0;
 }
 
-// "memory": the kernel reads the caller's bytes, so every store to them
-// must be done before the instruction.
 [[gnu::always_inline]] inline long arch_syscall3(long nr, long a0, long a1, long a2) {
     register long x8 __asm__("x8") = nr;
     register long x0 __asm__("x0") = a0;

@@ -15,9 +15,6 @@
 // code without a frame pointer may bind r7 as well; with one, binding it
 // fails to compile rather than misleading an unwinder. Callers in Thumb
 // code reach these functions as they reach any ARM function.
-//
-// This file holds the processor's system-call facts; the rest of the
-// library is written against these two numbers and two functions.
 #ifndef SYSOUT_ARCH_ARM_H
 #define SYSOUT_ARCH_ARM_H
 
@@ -33,8 +30,6 @@ namespace sysout::detail {
     return r0;
 }
 
-// "memory": the kernel reads the caller's bytes, so every store to them
-// must be done before the instruction.
 [[gnu::always_inline]] inline long arch_syscall3(long nr, long a0, long a1, long a2) {
     register long r7 __asm__("r7") = nr;
     register long r0 __asm__("r0") = a0;

@@ -8,9 +8,6 @@
 // qemu-i386) has; the faster vDSO entry would need the loader's help.
 // size_t and long are 32 bits wide here, as wide as the registers, so a
 // count reaches the kernel whole.
-//
-// This file holds the processor's system-call facts; the rest of the
-// library is written against these two numbers and two functions.
 #ifndef SYSOUT_ARCH_I386_H
 #define SYSOUT_ARCH_I386_H
 
@@ -27,8 +24,6 @@ namespace sysout::detail {
     return ret;
 }
 
-// "memory": the kernel reads the caller's bytes, so every store to them
-// must be done before the instruction.
 [[gnu::always_inline]] inline long arch_syscall3(long nr, long a0, long a1, long a2) {
     long ret = nr;
     __asm__ volatile("int $0x80" : "+a"(ret) : "b"(a0), "c"(a1), "d"(a2) : "memory");

@@ -13,9 +13,6 @@
 // The two ABIs number their system calls from different bases (n64 from
 // 5000, o32 from 4000). long is 64 bits wide on n64 and 32 on o32, as wide
 // as the registers that carry it in each.
-//
-// This file holds the processor's system-call facts; the rest of the
-// library is written against these two numbers and two functions.
 #ifndef SYSOUT_ARCH_MIPS_H
 #define SYSOUT_ARCH_MIPS_H
 
@@ -43,8 +40,6 @@ namespace sysout::detail {
     return a3 != 0 ? -v0 : v0;
 }
 
-// "memory": the kernel reads the caller's bytes, so every store to them
-// must be done before the instruction.
 [[gnu::always_inline]] inline long arch_syscall3(long nr, long a0, long a1, long a2) {
     register long v0 __asm__("$2") = nr;
     register long a0_ __asm__("$4") = a0;

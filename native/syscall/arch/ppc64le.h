@@ -11,9 +11,6 @@
 // `sc` may change r0 and r4 to r12, ctr, xer and cr0 (the registers that a
 // call may clobber, less r3, which carries the result). The arguments'
 // registers are among them, so they are outputs as well as inputs.
-//
-// This file holds the processor's system-call facts; the rest of the
-// library is written against these two numbers and two functions.
 #ifndef SYSOUT_ARCH_PPC64LE_H
 #define SYSOUT_ARCH_PPC64LE_H
 
@@ -36,8 +33,6 @@ namespace sysout::detail {
     return r3;
 }
 
-// "memory": the kernel reads the caller's bytes, so every store to them
-// must be done before the instruction.
 [[gnu::always_inline]] inline long arch_syscall3(long nr, long a0, long a1, long a2) {
     register long r0 __asm__("r0") = nr;
     register long r3 __asm__("r3") = a0;

@@ -5,9 +5,6 @@
 // a1, a2 (up to a5); `ecall` returns the result in a0 and preserves every
 // other register. A result from -4095 to -1 is an error number, negated.
 // riscv64 uses the generic system-call table: write is 64, exit_group 94.
-//
-// This file holds the processor's system-call facts; the rest of the
-// library is written against these two numbers and two functions.
 #ifndef SYSOUT_ARCH_RISCV64_H
 #define SYSOUT_ARCH_RISCV64_H
 
@@ -23,8 +20,6 @@ namespace sysout::detail {
     return a0_;
 }
 
-// "memory": the kernel reads the caller's bytes, so every store to them
-// must be done before the instruction.
 [[gnu::always_inline]] inline long arch_syscall3(long nr, long a0, long a1, long a2) {
     register long a7_ __asm__("a7") = nr;
     register long a0_ __asm__("a0") = a0;

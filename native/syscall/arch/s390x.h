@@ -6,9 +6,6 @@
 // other register. A result from -4095 to -1 is an error number, negated.
 // (`svc n` with the number in the instruction works only below 256; r1
 // serves for every number.)
-//
-// This file holds the processor's system-call facts; the rest of the
-// library is written against these two numbers and two functions.
 #ifndef SYSOUT_ARCH_S390X_H
 #define SYSOUT_ARCH_S390X_H
 
@@ -25,8 +22,6 @@ namespace sysout::detail {
     return r2;
 }
 
-// "memory": the kernel reads the caller's bytes, so every store to them
-// must be done before the instruction.
 [[gnu::always_inline]] inline long arch_syscall3(long nr, long a0, long a1, long a2) {
     register long r1 __asm__("r1") = nr;
     register long r2 __asm__("r2") = a0;

@@ -5,9 +5,6 @@
 // rsi, rdx (then r10, r8, r9); the `syscall` instruction returns the result
 // in rax and overwrites rcx (the return address) and r11 (the flags). A
 // result from -4095 to -1 is an error number, negated.
-//
-// This file holds the processor's system-call facts; the rest of the
-// library is written against these two numbers and two functions.
 #ifndef SYSOUT_ARCH_X86_64_H
 #define SYSOUT_ARCH_X86_64_H
 
@@ -26,8 +23,6 @@ namespace sysout::detail {
 }
 // GCOVR_EXCL_STOP
 
-// "memory": the kernel reads the caller's bytes, so every store to them
-// must be done before the instruction.
 [[gnu::always_inline]] inline long arch_syscall3(long nr, long a0, long a1, long a2) {
     register long rax __asm__("rax") = nr;
     register long rdi __asm__("rdi") = a0;
