@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// System calls on Linux mips: mips64el with the n64 ABI, mipsel with o32.
+// System calls on Linux mips: mips64el with the n64 ABI, mipsel and mips
+// (big-endian) with o32.
 //
 // Calling convention: the call number goes in v0 ($2) and the arguments in
 // a0, a1, a2 ($4 to $6); `syscall` returns the result in v0. An error is
