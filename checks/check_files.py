@@ -298,10 +298,19 @@ def check_archive(checks, path, expect, nm, ar):
         checks.run("archive: every member carries the control-flow marks",
                    lambda: [f"{m}: {p}" for m, elf in members.items() for p in expect.has_marks(elf)])
 
+        # A static program's backtrace passes the members' frames too.
+        def unwind_tables():
+            table = ".ARM.exidx" if "exidx" in expect.words else ".eh_frame"
+            return [f"{m}: no {table}" for m, elf in members.items()
+                    if not any(s.name.startswith(table) and s["sh_size"] > 0
+                               for s in elf.iter_sections())]
+        checks.run("archive: every member carries unwind tables", unwind_tables)
+
         def pads():
             problems = []
             for m, elf in members.items():
-                names, _ = global_functions(elf.get_section_by_name(".symtab").iter_symbols())
+                names, _ = global_functions(s for s in elf.get_section_by_name(".symtab").iter_symbols()
+                                            if s["st_info"]["type"] == "STT_FUNC")
                 problems += [f"{m}: {p}" for p in
                              expect.landing_pads(os.path.join(tmp, m), names)]
             return problems
