@@ -56,7 +56,7 @@ MARKS = {
     "bti pac": ("GNU_PROPERTY_AARCH64_FEATURE_1_AND", 0xc0000000, 0x1 | 0x2, {"bti c", "paciasp"}),
 }
 
-EM_MIPS = 8
+EM_MIPS, EM_PPC64 = 8, 21
 DF_TEXTREL, DF_BIND_NOW, DF_1_NOW = 0x4, 0x8, 0x1
 
 
@@ -286,7 +286,7 @@ def check_archive(checks, path, expect, nm, ar):
                 # static link pull it from the C library, or fail.
                 problems += [f"{m} needs {s.name}" for s in symbols
                              if s["st_shndx"] == "SHN_UNDEF" and s.name not in LINKER_DEFINED
-                             and not LINKER_HELPER.match(s.name)]
+                             and not (machine_number(elf) == EM_PPC64 and LINKER_HELPER.match(s.name))]
                 names, bad = global_functions(symbols)
                 defined.extend(names)
                 problems += [f"{m}: {p}" for p in bad]

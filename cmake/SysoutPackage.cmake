@@ -60,7 +60,9 @@ set(doc "${PROJECT_BINARY_DIR}/doc")
 sysout_debian_changelog("${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${doc}/changelog")
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   "${PROJECT_SOURCE_DIR}/CHANGELOG.md")
-find_program(SYSOUT_GZIP gzip REQUIRED)
+if(NOT SYSOUT_GZIP)
+  message(FATAL_ERROR "gzip not found: the Debian package's changelog is compressed")
+endif()
 # -n: no name or time stamp inside, so the same text makes the same file.
 execute_process(COMMAND "${SYSOUT_GZIP}" -9n -c "${doc}/changelog"
   OUTPUT_FILE "${doc}/changelog.gz" COMMAND_ERROR_IS_FATAL ANY)

@@ -73,8 +73,7 @@ void buffered_syscall_flush(int fd) noexcept {
         const sysout_ssize_t done = _internal_syscall_write(fd, pending, left);
         // The kernel never reports more than it was given; should anything
         // else, it is taken as an error rather than run past the buffer.
-        if (done > 0 &&
-            static_cast<sysout_size_t>(done) <= left) {  // GCOVR_EXCL_BR_LINE: see above
+        if (done > 0 && static_cast<sysout_size_t>(done) <= left) {
             // A short write: the kernel will take the rest if asked again.
             pending += done;
             left -= static_cast<sysout_size_t>(done);

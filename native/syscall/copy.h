@@ -89,7 +89,7 @@ template <class Block>
     // test weighs the most. From there on the tests halve the sizes left,
     // so that no piece of 4 to 32 bytes pays more than three of them.
     if (__builtin_expect(n < 4, 1)) {
-        if (n != 0) {  // GCOVR_EXCL_BR_LINE: see below
+        if (n != 0) {
             // 1 to 3 bytes: first, middle and last cover them all. (Each
             // inlined copy has its own branches here, and the one that tops
             // up a buffer always has room, so its n is never 0.)

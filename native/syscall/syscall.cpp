@@ -9,6 +9,4 @@ sysout_ssize_t syscall_write(int fd, const char *buf, sysout_size_t count) noexc
     return _internal_syscall_write(fd, buf, count);
 }
 
-// The process ends in here, before the coverage build can write its
-// counters.
-void syscall_exit(int code) noexcept { _internal_syscall_exit(code); }  // GCOVR_EXCL_LINE
+void syscall_exit(int code) noexcept { _internal_syscall_exit(code); }

@@ -22,15 +22,12 @@ constexpr sysout_ssize_t kernel_eintr = -4;
 }
 
 // The code is widened with its sign; the kernel keeps its low eight bits.
-// (GCOVR_EXCL_START: the process ends in here, before the coverage build
-// can write its counters.)
 [[gnu::always_inline, noreturn]] inline void _internal_syscall_exit(int code) {
     arch_syscall1(SYSOUT_NR_exit_group, static_cast<long>(code));
     // exit_group does not come back; should it ever, stop here rather than
     // run on into whatever code follows.
     __builtin_trap();
 }
-// GCOVR_EXCL_STOP
 
 }  // namespace sysout::detail
 

@@ -13,15 +13,13 @@
 
 namespace sysout::detail {
 
-// Only exit_group comes here. (GCOVR_EXCL_START: the process ends in it,
-// before the coverage build can write its counters.)
+// Only exit_group comes here.
 [[gnu::always_inline]] inline long arch_syscall1(long nr, long a0) {
     register long rax __asm__("rax") = nr;
     register long rdi __asm__("rdi") = a0;
     __asm__ volatile("syscall" : "+r"(rax) : "r"(rdi) : "rcx", "r11", "memory");
     return rax;
 }
-// GCOVR_EXCL_STOP
 
 [[gnu::always_inline]] inline long arch_syscall3(long nr, long a0, long a1, long a2) {
     register long rax __asm__("rax") = nr;
