@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Runs the fuzzer's check over saved inputs, without libFuzzer, so that
 // every build (any compiler, sanitizers, valgrind, emulated processors)
-// replays the corpus as an ordinary test. Arguments are files or folders
-// of files; a mismatch aborts in the check itself, after this program has
-// named the input.
+// replays the corpus as an ordinary test: the sweep seeds first
+// (sweep_seeds.h), then the files or folders of files given as arguments.
+// A mismatch aborts in the check itself, after this program has named the
+// input.
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -14,6 +15,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "sweep_seeds.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
@@ -54,6 +57,12 @@ int main(int argc, char **argv) {
         fprintf(stderr, "usage: %s FILE_OR_FOLDER... (found no input)\n", argv[0]);
         return 2;
     }
+    const auto replay = [](const std::string &name, const std::string &bytes) {
+        fprintf(stderr, "replaying %s (%zu bytes)\n", name.c_str(), bytes.size());
+        LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+    };
+    const auto seeds = sysout_fuzz::sweep_seeds();
+    for (const auto &[name, bytes] : seeds) replay(name, bytes);
     for (const auto &path : inputs) {
         std::ifstream in(path, std::ios::binary);
         if (!in) {
@@ -62,9 +71,9 @@ int main(int argc, char **argv) {
         }
         const std::string bytes((std::istreambuf_iterator<char>(in)),
                                 std::istreambuf_iterator<char>());
-        fprintf(stderr, "replaying %s (%zu bytes)\n", path.c_str(), bytes.size());
-        LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+        replay(path, bytes);
     }
-    fprintf(stderr, "%zu inputs replayed, every record as the model says\n", inputs.size());
+    fprintf(stderr, "%zu inputs replayed, every record as the model says\n",
+            seeds.size() + inputs.size());
     return 0;
 }

@@ -4,14 +4,9 @@
 
 The replay test runs every file there in every build, so these seeds are a
 regression suite of their own: each reaches a size class of the buffer's
-copy or a path of the flush. The input format is the one that
-sysout_fuzz.cpp decodes, three bytes per operation:
-
-  code   bits 0-1: 0 buffered write, 1 flush, 2 direct write,
-                   3 buffered write of a small piece (count taken mod 65)
-         bits 2-: target, mod 4: sockets 0 to 2, or 3, a descriptor that
-                   fails every write (EBADF)
-  lo hi  the count, little-endian (taken mod 3 * 4096 + 1; unused by a flush)
+copy or a path of the flush. fuzz/input.h describes the input format, and
+op() below encodes it. The seeds that sweep every piece size are made in
+C++ from the tests' sweep (fuzz/sweep_seeds.h).
 
 Run it from anywhere after changing a seed; inputs that libFuzzer found
 and that were kept by hand stay as they are.
@@ -24,7 +19,7 @@ FAILING = 3
 
 
 def op(kind, target, n=0):
-    assert 0 <= n <= 0xFFFF, n  # the fuzzer reduces it, as above
+    assert 0 <= n <= 0xFFFF, n  # two bytes; the fuzzer reduces it further
     return bytes([kind | target << 2, n & 0xFF, n >> 8])
 
 
@@ -55,11 +50,6 @@ SEEDS = {
     "switch-descriptor": write(0, 10) + write(2, BUF - 10) + flush(0),
     "three-buffers-less-one": write(1, 3 * BUF - 1) + flush(1),
 
-    # Every size class of the copy, from an empty buffer and from fills
-    # that put the piece at every small misalignment.
-    "every-size-to-1100": b"".join(write(0, n) + flush(0) for n in range(1101)),
-    "every-size-on-a-fill": b"".join(
-        write(1, 1 + n % 13) + write(1, n) + flush(1) for n in range(1101)),
     # Small pieces back to back, never flushed by hand: the buffer fills
     # in the middle of a piece, over and over.
     "small-pieces-across-the-end": b"".join(

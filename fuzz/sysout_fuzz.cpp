@@ -2,7 +2,8 @@
 // Differential fuzzer: decodes its input into buffered writes, flushes and
 // direct writes over several SOCK_SEQPACKET sockets (and one descriptor
 // that fails), and checks every record the kernel delivered against a
-// small model of the buffering rules. Any difference aborts.
+// small model of the buffering rules. Any difference aborts. input.h
+// describes the input.
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "input.h"
 #include "sysout.h"
+
+using namespace sysout_fuzz;
 
 namespace {
 
 constexpr size_t kBuf = SYSOUT_BUFFER_SIZE;
-constexpr int kSockets = 3;
 
 struct World {
     int writer[kSockets + 1];  // the last one fails every write (EBADF)
@@ -84,15 +87,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const int target = static_cast<int>((code >> 2) % (kSockets + 1));
         const int fd = w.writer[target];
         size_t n = next() | (next() << 8);
-        n %= (code & 3) == 3 ? 65 : 3 * kBuf + 1;  // kind 3: small pieces
+        n %= (code & 3) == kSmallWrite ? kSmallCountLimit : kCountLimit;
         const char *bytes = w.source.data() + (op * 7919) % (w.source.size() - n);
         auto deliver = [&](std::string record) {
             if (target < kSockets) expected[target].push_back(std::move(record));
         };
 
         switch (code & 3) {
-            case 0:
-            case 3:
+            case kWrite:
+            case kSmallWrite:
                 // A zero count must not read its buffer: pass null then.
                 if (buffered_syscall_write(fd, n ? bytes : nullptr, n) != static_cast<ssize_t>(n))
                     mismatch("buffered_syscall_write's result", op);
@@ -102,12 +105,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                     pending.erase(0, kBuf);
                 }
                 break;
-            case 1:
+            case kFlush:
                 buffered_syscall_flush(fd);
                 if (!pending.empty()) deliver(pending);  // or lost, on the failing descriptor
                 pending.clear();
                 break;
-            case 2: {
+            case kDirect: {
                 const ssize_t want = target < kSockets ? static_cast<ssize_t>(n) : -9;
                 if (syscall_write(fd, bytes, n) != want) mismatch("syscall_write's result", op);
                 deliver(std::string(bytes, n));  // even an empty record

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "piece_sizes.h"
 #include "support.h"
 
 using namespace sysout_test;
@@ -65,10 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         Sequence{"MixedSizes", {1, 4094, 1, 0, 8191, 3}, {kBuf, kBuf, kBuf}, 2}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// Every piece size through each size class of the buffer's copy (1-3,
-// 4-7, 8-15, 16-32, the 32-byte loop, the processor's bulk move from a few
-// hundred bytes), and around one and two whole buffers, each written on top
-// of several fills. Each case gets bytes of its own, so a byte that the copy
+// Every piece size of the sweep (piece_sizes.h), each written on top of
+// several fills. Each case gets bytes of its own, so a byte that the copy
 // skipped keeps an earlier case's byte and shows. The kernel must see only
 // full buffers during the write and the rest at the flush.
 TEST_F(Buffered, EveryPieceSizeOnEveryFillArrivesWholeAndInOrder) {
@@ -84,9 +83,7 @@ TEST_F(Buffered, EveryPieceSizeOnEveryFillArrivesWholeAndInOrder) {
         {"straddling the end",
          [](size_t n) -> size_t { return kBuf - ((n / 2) % kBuf ? (n / 2) % kBuf : 1); }},
     };
-    std::vector<size_t> pieces;
-    for (size_t n = 0; n <= 1100; ++n) pieces.push_back(n);
-    for (size_t n : {kBuf - 1, kBuf, kBuf + 1, 2 * kBuf + 1}) pieces.push_back(n);
+    const std::vector<size_t> pieces = sweep_piece_sizes();
 
     SeqPacketPair sock;
     unsigned seed = 0, failures = 0;

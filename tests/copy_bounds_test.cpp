@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+#include "piece_sizes.h"
 #include "support.h"
 
 using namespace sysout_test;
@@ -49,13 +50,10 @@ private:
 
 using CopyBounds = WithEmptyBuffer<>;
 
-// Every size of each class of the copy, and pieces that fill the buffer
-// once and twice, on a few bytes already pending (which move the copy's
+// Every piece size of the sweep (piece_sizes.h), on a few bytes already pending (which move the copy's
 // destination and, for the long pieces, where each buffer's share ends).
 TEST_F(CopyBounds, ReadsNothingBeforeOrAfterThePiece) {
-    std::vector<size_t> pieces;
-    for (size_t n = 1; n <= 1100; ++n) pieces.push_back(n);
-    for (size_t n : {kBuf - 1, kBuf, kBuf + 1, 2 * kBuf + 1}) pieces.push_back(n);
+    const std::vector<size_t> pieces = sweep_piece_sizes();
     Guarded region(2 * kBuf + 1);
     ASSERT_NE(region.begin(), nullptr);
 
