@@ -253,7 +253,7 @@ def archive_index(nm, path):
                          text=True).stdout
     index, inside = [], False
     for line in out.splitlines():
-        if line.startswith("Archive index:"):
+        if line.startswith(("Archive index:", "Archive map")):  # binutils, LLVM
             inside = True
         elif inside and not line.strip():
             break
