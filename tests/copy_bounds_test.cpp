@@ -50,8 +50,9 @@ private:
 
 using CopyBounds = WithEmptyBuffer<>;
 
-// Every piece size of the sweep (piece_sizes.h), on a few bytes already pending (which move the copy's
-// destination and, for the long pieces, where each buffer's share ends).
+// Every piece size of the sweep (piece_sizes.h), on a few bytes already
+// pending (which move the copy's destination and, for the long pieces,
+// where each buffer's share ends).
 TEST_F(CopyBounds, ReadsNothingBeforeOrAfterThePiece) {
     const std::vector<size_t> pieces = sweep_piece_sizes();
     Guarded region(2 * kBuf + 1);
