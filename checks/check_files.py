@@ -3,6 +3,7 @@
 
     check_files.py ROLE FILE --machine N --class 32|64 --data le|be
                    [--expects WORD...] --objdump PROGRAM [--nm PROGRAM] [--ar PROGRAM]
+                   [--same-loader-as PROGRAM]
 
 ROLE is what FILE is: library (libsysout.so), archive (libsysout.a), demo
 (sysout-demo) or static-demo (sysout-demo-static). The ELF files are read
@@ -373,17 +374,29 @@ def check_hardened(checks, role, path, expect):
     checks.run(f"{role}: unwind tables, with their index", unwind_index)
 
 
-def check_demo(checks, path, expect):
+def interpreter(elf):
+    interp = segments(elf, "PT_INTERP")
+    return interp[0].get_interp_name() if interp else None
+
+
+def check_demo(checks, path, expect, same_loader_as):
     elf = ELFFile(open(path, "rb"))
     checks.run("demo: a program of this processor", expect.header, elf, "ET_DYN")
 
-    # It names the system's loader, and needs libsysout.so alone.
+    # It names the system's loader (that of a program with the C library,
+    # where one is given), and needs libsysout.so alone.
     def loader_and_library():
-        interp = segments(elf, "PT_INTERP")
+        problems = []
+        loader = interpreter(elf)
+        if same_loader_as:
+            want = interpreter(ELFFile(open(same_loader_as, "rb")))
+            if loader != want:
+                problems.append(f"loader {loader}, not {want} as {same_loader_as}")
+        elif not (loader or "").startswith("/"):
+            problems.append(f"loader {loader!r}")
         dyn = elf.get_section_by_name(".dynamic")
         needed = [t.needed for t in dyn.iter_tags() if t.entry.d_tag == "DT_NEEDED"]
-        return ([] if interp and interp[0].get_interp_name().startswith("/") else ["no loader"]) + \
-               ([] if needed == ["libsysout.so"] else [f"NEEDED {needed}"])
+        return problems + ([] if needed == ["libsysout.so"] else [f"NEEDED {needed}"])
     checks.run("demo: needs the system's loader and libsysout.so alone", loader_and_library)
 
 
@@ -408,6 +421,7 @@ def main():
     p.add_argument("--objdump", required=True)
     p.add_argument("--nm")
     p.add_argument("--ar")
+    p.add_argument("--same-loader-as")
     args = p.parse_args()
     expect = Expect(args)
     checks = Checks()
@@ -416,7 +430,7 @@ def main():
     elif args.role == "archive":
         check_archive(checks, args.file, expect, args.nm, args.ar)
     elif args.role == "demo":
-        check_demo(checks, args.file, expect)
+        check_demo(checks, args.file, expect, args.same_loader_as)
     else:
         check_static_demo(checks, args.file, expect)
     if args.role != "archive":
