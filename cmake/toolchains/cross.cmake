@@ -34,7 +34,7 @@ if(SYSOUT_ROW_compiler MATCHES "^clang(-[0-9]+)?$")
     string(TOLOWER ${tool} name)
     set(CMAKE_${tool} llvm-${name}${version})
   endforeach()
-elseif(SYSOUT_ROW_compiler MATCHES "^(.+-)gcc$")
+elseif(SYSOUT_ROW_compiler MATCHES "^(.+-)?gcc$")
   set(CMAKE_C_COMPILER ${SYSOUT_ROW_compiler})
   set(CMAKE_CXX_COMPILER ${CMAKE_MATCH_1}g++)
 else()
@@ -64,10 +64,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # consults the host's loader cache, which lists the host's own 32-bit x86 C
 # library (/usr/lib32) ahead of the cross one, and a C library from another
 # build than its loader breaks in odd places (a forked child spins).
-if(SYSOUT_ROW_tier EQUAL 1)
+if(SYSOUT_ROW_tier EQUAL 1 AND SYSOUT_ROW_emulator)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${SYSOUT_ROW_emulator} -L ${SYSOUT_TARGET_ROOT}
     -E LD_LIBRARY_PATH=${SYSOUT_TARGET_ROOT}/lib)
-else()
+elseif(NOT SYSOUT_ROW_tier EQUAL 1)
   # Nothing to link a test program against: CMake's compiler checks stop
   # at an object.
   set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
