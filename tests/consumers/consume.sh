@@ -6,7 +6,8 @@
 # COMPILE_FLAGS, LINK_FLAGS: the build's flags for a program with no C
 # library; DEMO: the demo built in the tree, which the libc-free consumers
 # rebuild; LIBDIR: the library folder, relative to PREFIX (lib, or
-# lib/<triple>).
+# lib/<triple>). Against an installed Debian package, whose .pc files name
+# /usr, the caller sets PKG_CONFIG_SYSROOT_DIR to the root it lies in.
 set -euo pipefail
 kind=$1 prefix=$2 work=$3 src=$4 cc=$5 cxx=$6 version=$7 compile_flags=$8 link_flags=$9 demo=${10} libdir_rel=${11}
 read -r -a freestanding_flags <<<"$compile_flags"
@@ -97,6 +98,20 @@ case "$kind" in
       check_loader_free "$work/demo"
     fi
     run_like_the_demo "$work/demo"
+    ;;
+  pkg-config-after-libc)
+    # A program with the C library, from sysout-after-libc.pc: the C
+    # library comes first in the loader's search, and with it its strlen.
+    export PKG_CONFIG_PATH="$prefix/$libdir_rel/pkgconfig"
+    read -r -a flags <<<"$(pkg-config --cflags --libs sysout-after-libc)"
+    flags+=(-Wl,-rpath,"$(pkg-config --variable=libdir sysout-after-libc)")
+    "$cc" -DCONSUMER_LINE='"hello after the C library"' -o "$work/hello" \
+      "$src/tests/consumers/hello.c" "${flags[@]}" || fail "compile"
+    check_needed "$work/hello"
+    needed=$(readelf -d "$work/hello" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
+    [[ "$needed" == "libc.so."*" libsysout.so " ]] || fail "needs $needed: the C library must come first"
+    want="hello after the C library"
+    got=$("$work/hello") || fail "exit status $?"
     ;;
   *) fail "unknown kind" ;;
 esac

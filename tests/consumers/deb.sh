@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Makes the packages of a build with cpack, checks the Debian package's name
-# and contents, and unpacks it with dpkg-deb into ROOT, where the consumers
-# are then built against ROOT/usr.
-# usage: deb.sh CPACK CPACK_CONFIG WORKDIR ROOT VERSION LIBDIR WITH_ARCHIVE
+# Makes the packages of a build with cpack and checks the Debian packages as
+# dpkg sees them: names, fields, the split of the files, the control files
+# of the runtime package; then installs them into ROOT, with dpkg --root
+# when run as root (which also checks their dependencies), otherwise by
+# unpacking them. The consumers are then built against ROOT/usr.
+# usage: deb.sh CPACK CPACK_CONFIG WORKDIR ROOT VERSION LIBDIR WITH_ARCHIVE LIBRARY
+# LIBDIR: the packages' library folder, relative to /usr; LIBRARY: the
+# library as built, which has debugging information for -dbgsym or not.
 set -euo pipefail
-cpack=$1 config=$2 work=$3 root=$4 version=$5 libdir=$6 with_archive=$7
+cpack=$1 config=$2 work=$3 root=$4 version=$5 libdir=$6 with_archive=$7 library=$8
 rm -rf "$work" "$root"
 mkdir -p "$work"
 
@@ -13,32 +17,81 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 "$cpack" --config "$config" -B "$work" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack"; }
 ls "$work"/sysout-"$version"-*.tar.gz >/dev/null 2>&1 || fail "no .tar.gz: $(ls "$work")"
-debs=("$work"/*.deb)
-[ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || fail "not one .deb: $(ls "$work")"
-deb=${debs[0]}
-arch=$(dpkg-deb -f "$deb" Architecture)
-[ "$(basename "$deb")" = "sysout_${version}_${arch}.deb" ] || fail "named $(basename "$deb")"
-[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version $(dpkg-deb -f "$deb" Version)"
+runtime=("$work"/libsysout_"$version"_*.deb)
+[ -f "${runtime[0]}" ] || fail "no runtime package: $(ls "$work")"
+arch=$(dpkg-deb -f "${runtime[0]}" Architecture)
+packages=(libsysout libsysout-dev)
+if readelf -S "$library" | grep -q '\.debug_info'; then packages+=(libsysout-dbgsym); fi
+for p in "${packages[@]}"; do
+  suffix=deb
+  [ "$p" = libsysout-dbgsym ] && suffix=ddeb
+  deb="$work/${p}_${version}_${arch}.$suffix"
+  [ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$work")"
+  [ "$(dpkg-deb -f "$deb" Package Version Multi-Arch)" = "Package: $p
+Version: $version
+Multi-Arch: same" ] || fail "$p: $(dpkg-deb -f "$deb")"
+  case $p in
+    libsysout) [ -z "$(dpkg-deb -f "$deb" Depends)" ] || fail "$p depends on $(dpkg-deb -f "$deb" Depends)" ;;
+    *) [ "$(dpkg-deb -f "$deb" Depends)" = "libsysout (= $version)" ] || fail "$p depends on $(dpkg-deb -f "$deb" Depends)" ;;
+  esac
+  # dpkg runs no script of these packages: the trigger rebuilds the cache.
+  dpkg-deb -e "$deb" "$work/control-$p"
+  for script in preinst postinst prerm postrm; do
+    [ ! -e "$work/control-$p/$script" ] || fail "$p has a $script"
+  done
+  dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./||' | grep -v -e '/$' -e '^$' | sort >"$work/files-$p"
+done
+if [ "${#packages[@]}" = 2 ] && ls "$work"/*.ddeb >/dev/null 2>&1; then fail "a -dbgsym package from a build without debugging information"; fi
 
-dpkg-deb -x "$deb" "$root"
-want=(
-  "usr/$libdir/libsysout.so"
+# Each file in one package, the library alone (beside its documentation) in
+# the runtime package.
+[ -z "$(cat "$work"/files-* | sort | uniq -d)" ] || fail "in two packages: $(cat "$work"/files-* | sort | uniq -d)"
+want_runtime="usr/$libdir/libsysout.so
+usr/share/doc/libsysout/changelog.gz
+usr/share/doc/libsysout/copyright
+usr/share/lintian/overrides/libsysout"
+[ "$(cat "$work/files-libsysout")" = "$want_runtime" ] || fail "the runtime package holds: $(cat "$work/files-libsysout")"
+want_dev=(
   usr/include/sysout.h
   "usr/$libdir/cmake/sysout/sysoutConfig.cmake"
   "usr/$libdir/cmake/sysout/sysoutConfigVersion.cmake"
+  "usr/$libdir/cmake/sysout/sysoutTargets.cmake"
   "usr/$libdir/pkgconfig/sysout.pc"
+  "usr/$libdir/pkgconfig/sysout-after-libc.pc"
   usr/share/man/man3/syscall_write.3.gz
   usr/share/man/man3/syscall_exit.3.gz
   usr/share/man/man3/buffered_syscall_write.3.gz
   usr/share/man/man3/buffered_syscall_flush.3.gz
+  usr/share/man/man3/strlen.3sysout.gz
   usr/share/man/man7/sysout.7.gz
-  usr/share/doc/sysout/copyright
-  usr/share/doc/sysout/changelog.gz
+  usr/share/doc/libsysout-dev/copyright
+  usr/share/doc/libsysout-dev/changelog.gz
 )
-[ "$with_archive" = 1 ] && want+=("usr/$libdir/libsysout.a")
-for f in "${want[@]}"; do
-  [ -f "$root/$f" ] || fail "the package lacks $f"
+[ "$with_archive" = 1 ] && want_dev+=("usr/$libdir/libsysout.a")
+for f in "${want_dev[@]}"; do
+  grep -qx "$f" "$work/files-libsysout-dev" || fail "libsysout-dev lacks $f"
 done
 # No page may hide the C library's own strlen(3).
-[ ! -e "$root/usr/share/man/man3/strlen.3.gz" ] || fail "the package has a strlen(3)"
-echo "ok: $(basename "$deb"), ${#want[@]} files checked"
+if grep -q 'man3/strlen\.3\.gz' "$work/files-libsysout-dev"; then fail "the package has a strlen(3)"; fi
+
+# The runtime package's control files: the trigger, and a symbols file that
+# lists exactly the library's exports.
+[ "$(cat "$work/control-libsysout/triggers")" = "activate-noawait ldconfig" ] || fail "triggers: $(cat "$work/control-libsysout/triggers")"
+symbols=$work/control-libsysout/symbols
+[ "$(head -1 "$symbols")" = "libsysout.so libsysout #MINVER#" ] || fail "symbols starts: $(head -1 "$symbols")"
+dpkg-deb -x "${runtime[0]}" "$work/runtime"
+exports=$(nm -D --defined-only "$work/runtime/usr/$libdir/libsysout.so" | awk '{ print $3 }' | sort)
+listed=$(sed -n 's/^ \([^@]*\)@Base .*/\1/p' "$symbols" | sort)
+[ "$exports" = "$listed" ] || fail "the symbols file lists $(echo $listed), the library exports $(echo $exports)"
+
+mkdir -p "$root"
+if [ "$(id -u)" = 0 ]; then
+  mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+  touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
+  dpkg --root="$root" --log=/dev/null -i "$work"/*.deb >"$work/dpkg.log" 2>&1 \
+    || { cat "$work/dpkg.log"; fail "dpkg -i"; }
+  dpkg --root="$root" --audit >"$work/audit.log" 2>&1 || { cat "$work/audit.log"; fail "dpkg --audit"; }
+else
+  for deb in "$work"/*.deb; do dpkg-deb -x "$deb" "$root"; done
+fi
+echo "ok: ${packages[*]} for $arch"
