@@ -5,8 +5,9 @@
 # - No maintainer scripts: CPack's call ldconfig, which the runtime
 #   package's trigger already has dpkg run once, after the whole install.
 # - The -dbgsym package: CPack's md5sums names its files by their absolute
-#   path in the build folder, and it has no copyright; as Debian's own do,
-#   its documentation folder becomes a link to the library package's.
+#   path in the build folder, its folders' modes come from the umask, and
+#   it has no copyright; as in Debian's own, its documentation folder
+#   becomes a link to the library package's.
 # The times come from SOURCE_DATE_EPOCH, as in CPack's own packages.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
@@ -42,6 +43,14 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
   endif()
   file(CHMOD "${tree}/DEBIAN/control" "${tree}/DEBIAN/md5sums"
     PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  # CPack makes the folders of -dbgsym with the modes the umask gives.
+  file(GLOB_RECURSE entries LIST_DIRECTORIES true "${tree}/*")
+  foreach(entry IN LISTS entries)
+    if(IS_DIRECTORY "${entry}" AND NOT IS_SYMLINK "${entry}")
+      file(CHMOD "${entry}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+        GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    endif()
+  endforeach()
 
   execute_process(COMMAND "${dpkg_deb}" --root-owner-group -Zgzip --build "${tree}" "${package}"
     OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
