@@ -92,44 +92,67 @@ function(sysout_install_tree stage)
   install(FILES "${stage}/sysoutConfig.cmake" "${stage}/sysoutConfigVersion.cmake"
     DESTINATION "${cmake_dir}" ${dev})
 
-  # Under /usr the .pc files name their folders plainly, so that pkg-config
-  # recognises the system's own and leaves them out of the flags. Anywhere
-  # else they find the prefix from their own place, so that the tree can be
-  # moved or installed with `cmake --install --prefix`.
-  if(arg_PACKAGES)
-    set(SYSOUT_PC_PREFIX /usr)
-  elseif(IS_ABSOLUTE "${libdir}" OR IS_ABSOLUTE "${includedir}")
-    set(SYSOUT_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+  # Installed under /usr, the .pc files name their folders plainly, so that
+  # pkg-config recognises the system's own and leaves them out of the flags.
+  # Anywhere else they find the prefix from their own place, so that the
+  # tree can be moved. Which is chosen when the files are installed, since
+  # `cmake --install --prefix` may name another prefix than the build's.
+  if(IS_ABSOLUTE "${libdir}" OR IS_ABSOLUTE "${includedir}")
+    set(variants fixed)
   else()
-    # The prefix seen from the .pc file's folder: one ".." for each of its
-    # folders (lib/pkgconfig gives ${pcfiledir}/../..).
-    string(REPLACE "/" ";" pc_dir_parts "${pc_dir}")
-    set(SYSOUT_PC_PREFIX "\${pcfiledir}")
-    foreach(part IN LISTS pc_dir_parts)
-      string(APPEND SYSOUT_PC_PREFIX "/..")
-    endforeach()
+    set(variants usr relocatable)
   endif()
-  foreach(kind libdir includedir)
-    if(IS_ABSOLUTE "${${kind}}")
-      set(SYSOUT_PC_${kind} "${${kind}}")
+  foreach(variant IN LISTS variants)
+    if(variant STREQUAL "fixed")
+      set(SYSOUT_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+    elseif(variant STREQUAL "usr")
+      set(SYSOUT_PC_PREFIX /usr)
     else()
-      set(SYSOUT_PC_${kind} "\${prefix}/${${kind}}")
+      # The prefix seen from the .pc file's folder: one ".." for each of its
+      # folders (lib/pkgconfig gives ${pcfiledir}/../..).
+      string(REPLACE "/" ";" pc_dir_parts "${pc_dir}")
+      set(SYSOUT_PC_PREFIX "\${pcfiledir}")
+      foreach(part IN LISTS pc_dir_parts)
+        string(APPEND SYSOUT_PC_PREFIX "/..")
+      endforeach()
     endif()
+    foreach(dir libdir includedir)
+      if(IS_ABSOLUTE "${${dir}}")
+        set(SYSOUT_PC_${dir} "${${dir}}")
+      else()
+        set(SYSOUT_PC_${dir} "\${prefix}/${${dir}}")
+      endif()
+    endforeach()
+    # sysout.pc links as sysout::sysout; sysout-after-libc.pc as
+    # sysout::after_libc, with the C library named first so that its strlen
+    # serves the program (see native/CMakeLists.txt).
+    foreach(module sysout sysout-after-libc)
+      if(module STREQUAL "sysout")
+        set(SYSOUT_PC_DESCRIPTION "${PROJECT_DESCRIPTION}")
+        set(SYSOUT_PC_LIBS "-lsysout")
+      else()
+        set(SYSOUT_PC_DESCRIPTION "sysout beside the C library, which comes first and keeps its strlen")
+        set(SYSOUT_PC_LIBS "-Wl,-lc -lsysout")
+      endif()
+      configure_file("${PROJECT_SOURCE_DIR}/cmake/sysout.pc.in" "${stage}/${variant}/${module}.pc" @ONLY)
+    endforeach()
   endforeach()
-  # sysout.pc links as sysout::sysout; sysout-after-libc.pc as
-  # sysout::after_libc, with the C library named first so that its strlen
-  # serves the program (see native/CMakeLists.txt).
-  foreach(module sysout sysout-after-libc)
-    if(module STREQUAL "sysout")
-      set(SYSOUT_PC_DESCRIPTION "${PROJECT_DESCRIPTION}")
-      set(SYSOUT_PC_LIBS "-lsysout")
-    else()
-      set(SYSOUT_PC_DESCRIPTION "sysout beside the C library, which comes first and keeps its strlen")
-      set(SYSOUT_PC_LIBS "-Wl,-lc -lsysout")
-    endif()
-    configure_file("${PROJECT_SOURCE_DIR}/cmake/sysout.pc.in" "${stage}/${module}.pc" @ONLY)
-    install(FILES "${stage}/${module}.pc" DESTINATION "${pc_dir}" ${dev})
-  endforeach()
+  if(variants STREQUAL "fixed")
+    set(choose "set(variant fixed)")
+    set(pc_dest "${pc_dir}")
+  else()
+    set(choose "if(CMAKE_INSTALL_PREFIX MATCHES \"^/usr/?$\")
+        set(variant usr)
+      else()
+        set(variant relocatable)
+      endif()")
+    set(pc_dest "\${CMAKE_INSTALL_PREFIX}/${pc_dir}")
+  endif()
+  install(CODE "
+    ${choose}
+    file(INSTALL \"${stage}/\${variant}/sysout.pc\" \"${stage}/\${variant}/sysout-after-libc.pc\"
+      DESTINATION \"${pc_dest}\" TYPE FILE
+      PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)" ${dev})
 
   get_property(pages GLOBAL PROPERTY SYSOUT_MAN_PAGES)
   foreach(page IN LISTS pages)

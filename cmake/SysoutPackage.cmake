@@ -34,9 +34,10 @@ function(sysout_debian_changelog markdown out)
         execute_process(COMMAND date -u -R -d "${when} 00:00:00"
           OUTPUT_VARIABLE date OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
       else()
-        # Not released yet: the time of this build (or SOURCE_DATE_EPOCH).
+        # Not released yet: the packages' own time (below).
         set(distribution UNRELEASED)
-        string(TIMESTAMP date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+        execute_process(COMMAND date -u -R -d "@${SYSOUT_SOURCE_DATE_EPOCH}"
+          OUTPUT_VARIABLE date OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
       endif()
       string(APPEND result "sysout (${version}) ${distribution}; urgency=medium\n")
       set(entry_open TRUE)
@@ -56,6 +57,20 @@ function(sysout_debian_changelog markdown out)
   file(WRITE "${out}" "${result}")
 endfunction()
 
+# The time that the packages give their files, and an unreleased version
+# its changelog entry: SOURCE_DATE_EPOCH, or else the time of the last
+# commit, so that two builds of one commit make the same packages. (The
+# packages of amd64 and i386 share the changelog, which must be the same
+# in both for them to install side by side.)
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(SYSOUT_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+else()
+  execute_process(COMMAND git -C "${PROJECT_SOURCE_DIR}" log -1 --format=%ct
+    OUTPUT_VARIABLE SYSOUT_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(NOT SYSOUT_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
+    string(TIMESTAMP SYSOUT_SOURCE_DATE_EPOCH "%s" UTC)
+  endif()
+endif()
 sysout_debian_changelog("${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${SYSOUT_DOC_STAGE}/changelog")
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   "${PROJECT_SOURCE_DIR}/CHANGELOG.md")

@@ -84,6 +84,10 @@ exports=$(nm -D --defined-only "$work/runtime/usr/$libdir/libsysout.so" | awk '{
 listed=$(sed -n 's/^ \([^@]*\)@Base .*/\1/p' "$symbols" | sort)
 [ "$exports" = "$listed" ] || fail "the symbols file lists $(echo $listed), the library exports $(echo $exports)"
 
+# The changelog's newest entry is this version's.
+changelog=$(gzip -dc "$work/runtime/usr/share/doc/libsysout/changelog.gz" | dpkg-parsechangelog -l - -S Version)
+[ "$changelog" = "$version" ] || fail "the changelog's newest entry is $changelog, not $version"
+
 mkdir -p "$root"
 if [ "$(id -u)" = 0 ]; then
   mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
