@@ -84,6 +84,12 @@ exports=$(nm -D --defined-only "$work/runtime/usr/$libdir/libsysout.so" | awk '{
 listed=$(sed -n 's/^ \([^@]*\)@Base .*/\1/p' "$symbols" | sort)
 [ "$exports" = "$listed" ] || fail "the symbols file lists $(echo $listed), the library exports $(echo $exports)"
 
+# Under /usr the .pc files name /usr plainly.
+for pc in sysout sysout-after-libc; do
+  dpkg-deb --fsys-tarfile "$work/libsysout-dev_${version}_${arch}.deb" \
+    | tar -xOf - "./usr/$libdir/pkgconfig/$pc.pc" | grep -qx 'prefix=/usr' || fail "$pc.pc does not name /usr"
+done
+
 # The changelog's newest entry is this version's.
 changelog=$(gzip -dc "$work/runtime/usr/share/doc/libsysout/changelog.gz" | dpkg-parsechangelog -l - -S Version)
 [ "$changelog" = "$version" ] || fail "the changelog's newest entry is $changelog, not $version"
