@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# Install rules: the library and the archive, the header, a CMake package
+# Install rules: the library and the archive, the headers, a CMake package
 # exporting sysout::sysout, sysout::static and sysout::after_libc, two
 # pkg-config modules, the manual pages, the licence and the changelog.
 #
@@ -72,7 +72,9 @@ function(sysout_install_tree stage)
           \"\$ENV{DESTDIR}${archive}\" COMMAND_ERROR_IS_FATAL ANY)
       endif()" ${dev})
   endif()
-  install(FILES "${PROJECT_SOURCE_DIR}/include/sysout.h" DESTINATION "${includedir}" ${dev})
+  # Every public header, sysout.h and those under sysout/.
+  install(DIRECTORY "${PROJECT_SOURCE_DIR}/include/" DESTINATION "${includedir}" ${dev}
+    FILES_MATCHING PATTERN "*.h")
 
   # The exported target is marked as having no soname, so that consumers
   # link it by name and record "libsysout.so", not its installed path.
