@@ -5,11 +5,12 @@
 # of the runtime package; then installs them into ROOT, with dpkg --root
 # when run as root (which also checks their dependencies), otherwise by
 # unpacking them. The consumers are then built against ROOT/usr.
-# usage: deb.sh CPACK CPACK_CONFIG WORKDIR ROOT VERSION LIBDIR WITH_ARCHIVE LIBRARY
+# usage: deb.sh CPACK CPACK_CONFIG WORKDIR ROOT VERSION LIBDIR WITH_ARCHIVE LIBRARY INCLUDE_DIR MAN_DIR
 # LIBDIR: the packages' library folder, relative to /usr; LIBRARY: the
-# library as built, which has debugging information for -dbgsym or not.
+# library as built, which has debugging information for -dbgsym or not;
+# INCLUDE_DIR: the public headers; MAN_DIR: the pages as built.
 set -euo pipefail
-cpack=$1 config=$2 work=$3 root=$4 version=$5 libdir=$6 with_archive=$7 library=$8
+cpack=$1 config=$2 work=$3 root=$4 version=$5 libdir=$6 with_archive=$7 library=$8 include=$9 man=${10}
 rm -rf "$work" "$root"
 mkdir -p "$work"
 
@@ -52,21 +53,18 @@ usr/share/doc/libsysout/copyright
 usr/share/lintian/overrides/libsysout"
 [ "$(cat "$work/files-libsysout")" = "$want_runtime" ] || fail "the runtime package holds: $(cat "$work/files-libsysout")"
 want_dev=(
-  usr/include/sysout.h
   "usr/$libdir/cmake/sysout/sysoutConfig.cmake"
   "usr/$libdir/cmake/sysout/sysoutConfigVersion.cmake"
   "usr/$libdir/cmake/sysout/sysoutTargets.cmake"
   "usr/$libdir/pkgconfig/sysout.pc"
   "usr/$libdir/pkgconfig/sysout-after-libc.pc"
-  usr/share/man/man3/syscall_write.3.gz
-  usr/share/man/man3/syscall_exit.3.gz
-  usr/share/man/man3/buffered_syscall_write.3.gz
-  usr/share/man/man3/buffered_syscall_flush.3.gz
-  usr/share/man/man3/strlen.3sysout.gz
-  usr/share/man/man7/sysout.7.gz
   usr/share/doc/libsysout-dev/copyright
   usr/share/doc/libsysout-dev/changelog.gz
 )
+# Every public header, and every page.
+while IFS= read -r header; do want_dev+=("usr/include/$header"); done < <(cd "$include" && find . -name '*.h' | sed 's|^\./||')
+while IFS= read -r page; do want_dev+=("usr/share/$page"); done < <(cd "$man/.." && find man/man* -name '*.gz')
+[ "${#want_dev[@]}" -gt 9 ] || fail "no header or no page found in $include and $man"
 [ "$with_archive" = 1 ] && want_dev+=("usr/$libdir/libsysout.a")
 for f in "${want_dev[@]}"; do
   grep -qx "$f" "$work/files-libsysout-dev" || fail "libsysout-dev lacks $f"
