@@ -16,7 +16,7 @@ include(CMakePackageConfigHelpers)
 set(SYSOUT_RUNTIME_PACKAGE libsysout)
 set(SYSOUT_DEV_PACKAGE libsysout-dev)
 
-# The files of each tree are configured into a folder of their own.
+# Where man/CMakeLists.txt leaves the pages, as man<section>/<page>.
 set(SYSOUT_MAN_STAGE "${PROJECT_BINARY_DIR}/man")
 
 # sysout_install_tree(<stage> LIBDIR <dir> RUNTIME <component> DEV <component>
@@ -24,8 +24,9 @@ set(SYSOUT_MAN_STAGE "${PROJECT_BINARY_DIR}/man")
 #
 # One installed tree, its configured files written to <stage> in the build
 # folder. LIBDIR is relative to the prefix. PACKAGES lays the tree out as
-# the Debian packages are: a /usr prefix named in the .pc files, one
-# documentation folder per package, and the lintian overrides.
+# the Debian packages are: Debian's folders, the archive always stripped of
+# its debugging information, one documentation folder per package, and the
+# lintian overrides.
 function(sysout_install_tree stage)
   cmake_parse_arguments(PARSE_ARGV 1 arg "PACKAGES;EXCLUDE_FROM_ALL" "LIBDIR;RUNTIME;DEV" "")
   set(runtime COMPONENT ${arg_RUNTIME})
