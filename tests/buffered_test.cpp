@@ -1,12 +1,20 @@
 // SPDX-License-Identifier: MIT
 // buffered_syscall_write and buffered_syscall_flush, observed through the
 // records a SOCK_SEQPACKET socket receives: one record per write(2).
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <limits>
 
 #include "piece_sizes.h"
 #include "support.h"
@@ -142,6 +150,120 @@ TEST_F(Buffered, PendingBytesGoWhereTheFlushingCallSays) {
     buffered_syscall_flush(b.writer);
     EXPECT_EQ(a.records(), std::vector<std::string>{});
     EXPECT_EQ(b.records(), std::vector<std::string>{"explicit"});
+}
+
+// A second copy of the library, loaded from another path: it has a buffer
+// of its own, and the flush that its writer calls by name may bind to the
+// first copy's. Whatever that flush does, every byte given to the second
+// copy reaches the second copy's descriptor, in order; without
+// RTLD_DEEPBIND the first copy's pending bytes go there too, ahead of them.
+struct SecondCopy {
+    const char *name;
+    int flags;
+    bool first_flushed_by_second;  // where the first copy's bytes go
+};
+
+void PrintTo(const SecondCopy &c, std::ostream *os) { *os << c.name; }
+
+class TwoCopies : public WithEmptyBuffer<::testing::TestWithParam<SecondCopy>> {
+protected:
+    void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+        if (GetParam().flags & RTLD_DEEPBIND) GTEST_SKIP() << "ASan refuses RTLD_DEEPBIND";
+#endif
+        WithEmptyBuffer::SetUp();
+        void *first = dlopen("libsysout.so", RTLD_NOW | RTLD_NOLOAD);
+        const link_map *map = nullptr;
+        ASSERT_NE(first, nullptr);
+        ASSERT_EQ(dlinfo(first, RTLD_DI_LINKMAP, &map), 0);
+        dlclose(first);
+        char dir[] = "/tmp/sysout-two-copies-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        dir_ = dir;
+        const std::string copy = dir_ + "/libsysout.so";
+        std::filesystem::copy_file(map->l_name, copy);
+        second_ = dlopen(copy.c_str(), GetParam().flags);
+        ASSERT_NE(second_, nullptr) << dlerror();
+    }
+    void TearDown() override {
+        if (second_) dlclose(second_);
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+        WithEmptyBuffer::TearDown();
+    }
+    template <typename F>
+    F *in_second(const char *name) {
+        return reinterpret_cast<F *>(dlsym(second_, name));
+    }
+
+private:
+    std::string dir_;
+    void *second_ = nullptr;
+};
+
+TEST_P(TwoCopies, EveryByteGivenToTheSecondReachesItsDescriptorInOrder) {
+    const auto write2 = in_second<decltype(buffered_syscall_write)>("buffered_syscall_write");
+    const auto flush2 = in_second<decltype(buffered_syscall_flush)>("buffered_syscall_flush");
+    ASSERT_NE(write2, nullptr);
+    ASSERT_NE(flush2, nullptr);
+    ASSERT_NE(reinterpret_cast<void *>(write2), reinterpret_cast<void *>(&buffered_syscall_write));
+
+    SeqPacketPair a, b;
+    const std::string first = pattern(5, 1), second = pattern(kBuf + 10, 2);
+    buffered_syscall_write(a.writer, first.data(), first.size());
+    EXPECT_EQ(write2(b.writer, second.data(), second.size()), static_cast<ssize_t>(second.size()));
+    std::vector<std::string> during{second.substr(0, kBuf)};
+    if (GetParam().first_flushed_by_second) during.insert(during.begin(), first);
+    EXPECT_TRUE(same_records(b.records(), during));
+
+    flush2(b.writer);
+    EXPECT_TRUE(same_records(b.records(), {second.substr(kBuf)}));
+    buffered_syscall_flush(a.writer);
+    EXPECT_TRUE(same_records(a.records(), GetParam().first_flushed_by_second
+                                              ? std::vector<std::string>{}
+                                              : std::vector<std::string>{first}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loaded, TwoCopies,
+    ::testing::Values(SecondCopy{"Local", RTLD_NOW | RTLD_LOCAL, true},
+                      SecondCopy{"DeepBind", RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A count above SSIZE_MAX, which only a 32-bit processor can map: the call
+// takes SSIZE_MAX bytes and returns that number, as write(2) returns a
+// partial count, rather than a result that reads as an error. The piece's
+// bytes around SSIZE_MAX differ from one another, so the last ones taken
+// are known by what a flush finds pending.
+TEST_F(Buffered, ACountAboveSsizeMaxTakesSsizeMaxBytes) {
+    constexpr size_t largest = std::numeric_limits<ssize_t>::max();
+    if (sizeof(size_t) > 4)
+        GTEST_SKIP()
+            << "a piece of more than SSIZE_MAX bytes does not fit in a 64-bit address space";
+    const size_t count = largest + 0x1006;  // 0x80001005 on a 32-bit processor
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    char *piece = static_cast<char *>(mmap(nullptr, count, PROT_READ | PROT_WRITE,
+                                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0));
+    if (piece == MAP_FAILED)
+        GTEST_SKIP() << "no room for a piece of 0x" << std::hex << count
+                     << " bytes in this address space: " << strerror(errno);
+    // Only the pages around SSIZE_MAX are written; the rest read as zeros.
+    const size_t marked = (largest - kBuf) / page * page;
+    const std::string tail = pattern(count - marked, 3);
+    memcpy(piece + marked, tail.data(), tail.size());
+
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const std::string before = pattern(1000, 4);
+    buffered_syscall_write(null, before.data(), before.size());
+    const ssize_t n = buffered_syscall_write(null, piece, count);
+    close(null);
+    munmap(piece, count);
+    EXPECT_EQ(n, static_cast<ssize_t>(largest));
+
+    // 1000 + SSIZE_MAX bytes taken: all but the last 999 were written.
+    SeqPacketPair sock;
+    buffered_syscall_flush(sock.writer);
+    const size_t left = (before.size() + largest) % kBuf;
+    EXPECT_TRUE(same_records(sock.records(), {tail.substr(largest - marked - left, left)}));
 }
 
 // A flush whose write(2) takes fewer bytes than were pending goes on with

@@ -58,9 +58,9 @@ TEST(Interposition, TheInternalFlushIsACallOfTheExportedName) {
 }
 
 // A replacement that does not forward leaves the buffer full. The writer
-// must not wait for it to empty: it drops the full buffer, as after a
-// failed flush, and goes on.
-TEST(Interposition, AFlushThatDoesNotForwardCannotHangTheWriter) {
+// then writes that buffer itself, to the same descriptor, and goes on:
+// every byte arrives, in order, as if the replacement had forwarded.
+TEST(Interposition, EveryByteArrivesThroughAFlushThatDoesNotForward) {
     discard_pending();
     SeqPacketPair sock;
     const std::string data = pattern(10000, 2);
@@ -69,10 +69,15 @@ TEST(Interposition, AFlushThatDoesNotForwardCannotHangTheWriter) {
     alarm(5);  // a writer that spins ends the program here, by SIGALRM
     const ssize_t n = buffered_syscall_write(sock.writer, data.data(), data.size());
     alarm(0);
-    forward_flush = true;
     EXPECT_EQ(n, 10000);
     EXPECT_EQ(flush_calls, 2);
-    // The two full buffers are gone; the rest is pending as usual.
+    EXPECT_TRUE(same_records(
+        sock.records(),
+        {data.substr(0, SYSOUT_BUFFER_SIZE), data.substr(SYSOUT_BUFFER_SIZE, SYSOUT_BUFFER_SIZE)}));
+    // An explicit call reaches the replacement alone, and writes nothing.
+    buffered_syscall_flush(sock.writer);
+    forward_flush = true;
+    EXPECT_TRUE(same_records(sock.records(), {}));
     buffered_syscall_flush(sock.writer);
     EXPECT_TRUE(same_records(sock.records(), {data.substr(2 * SYSOUT_BUFFER_SIZE)}));
 }

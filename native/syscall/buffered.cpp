@@ -6,6 +6,12 @@
 // through it, so a caller that writes in small pieces costs one system call
 // per 4096 bytes. The state is file-local, zero at load, and unlocked: the
 // buffered functions are for one thread at a time.
+//
+// The fill count only ever covers bytes already copied. A read of the
+// caller's bytes may fault (a truncated file mapping, a piece that runs
+// into an unmapped page), and a program that recovers with siglongjmp and
+// flushes must then find only bytes it handed over, never older output
+// left in the buffer.
 #include "copy.h"
 #include "syscall.h"
 
@@ -17,56 +23,24 @@ namespace {
 
 constexpr sysout_size_t syscall_buf_size = SYSOUT_BUFFER_SIZE;
 
+// The most that one call accepts: more would read as a negative result.
+// Only on a 32-bit processor can a piece that large exist.
+constexpr sysout_size_t largest_piece = static_cast<sysout_size_t>(__PTRDIFF_MAX__);
+
 alignas(64) char syscall_buf[syscall_buf_size];
 sysout_size_t syscall_buf_len;  // pending bytes at the front of syscall_buf
 
-// The piece fills the buffer at least once: top it up, flush, repeat, and
-// leave the remainder pending. Kept out of line so that the common case in
-// buffered_syscall_write stays a compare, a copy and a store.
-[[gnu::noinline]] sysout_ssize_t fill_and_flush(int fd, const char *buf, sysout_size_t count) {
-    const sysout_size_t total = count;
-    sysout_size_t len = syscall_buf_len;
-    while (count >= syscall_buf_size - len) {
-        const sysout_size_t room = syscall_buf_size - len;
-        copy_into(syscall_buf + len, buf, room);
-        syscall_buf_len = syscall_buf_size;
-        buf += room;
-        count -= room;
-        // A call of the exported name, which binds like any other caller's
-        // call: a program that interposes its own flush sees every one.
-        buffered_syscall_flush(fd);
-        len = syscall_buf_len;
-        if (len == syscall_buf_size) {
-            // A replacement that did not forward left the buffer full:
-            // drop it, as a failed flush would, rather than spin.
-            len = 0;
-            syscall_buf_len = 0;
-        }
-    }
-    copy_into(syscall_buf + len, buf, count);
-    syscall_buf_len = len + count;
-    return static_cast<sysout_ssize_t>(total);
+// Stores a new fill count once the copy before it is done. The count is
+// file-local and its address never escapes, so without the fence the
+// compiler could store it before the copy's loads: a load that faults is
+// nothing the language sees. The fence emits no instruction.
+[[gnu::always_inline]] inline void count_copied(sysout_size_t len) {
+    __atomic_signal_fence(__ATOMIC_SEQ_CST);
+    syscall_buf_len = len;
 }
 
-}  // namespace
-
-// The common case is a piece that leaves the buffer short of full. The new
-// fill is computed once, compared and stored as it is. (The sum cannot
-// wrap for any count that describes readable memory.) It is stored before
-// the copy so that each of the copy's size classes ends in its own return,
-// with no jump to a shared epilogue.
-sysout_ssize_t buffered_syscall_write(int fd, const char *buf, sysout_size_t count) noexcept {
-    const sysout_size_t len = syscall_buf_len;
-    const sysout_size_t end = len + count;
-    if (__builtin_expect(end < syscall_buf_size, 1)) {
-        syscall_buf_len = end;
-        copy_into(syscall_buf + len, buf, count);
-        return static_cast<sysout_ssize_t>(count);
-    }
-    return fill_and_flush(fd, buf, count);
-}
-
-void buffered_syscall_flush(int fd) noexcept {
+// The library's own flush.
+void write_pending(int fd) {
     const char *pending = syscall_buf;
     sysout_size_t left = syscall_buf_len;
     while (left != 0) {
@@ -86,3 +60,49 @@ void buffered_syscall_flush(int fd) noexcept {
     }
     syscall_buf_len = 0;
 }
+
+// The piece fills the buffer at least once: top it up, flush, repeat, and
+// leave the remainder pending. Kept out of line so that the common case in
+// buffered_syscall_write stays a compare, a copy and a store.
+[[gnu::noinline]] sysout_ssize_t fill_and_flush(int fd, const char *buf, sysout_size_t count) {
+    if (count > largest_piece) count = largest_piece;
+    const sysout_size_t total = count;
+    sysout_size_t len = syscall_buf_len;
+    while (count >= syscall_buf_size - len) {
+        const sysout_size_t room = syscall_buf_size - len;
+        copy_into(syscall_buf + len, buf, room);
+        count_copied(syscall_buf_size);
+        buf += room;
+        count -= room;
+        // A call of the exported name, which binds like any other caller's
+        // call: a program that interposes its own flush sees every one.
+        buffered_syscall_flush(fd);
+        // Still full: that call reached a flush that did not forward, or
+        // the flush of another copy of the library loaded in the same
+        // process. Either way these bytes are still this buffer's to
+        // write.
+        if (syscall_buf_len == syscall_buf_size) write_pending(fd);
+        len = syscall_buf_len;
+    }
+    copy_into(syscall_buf + len, buf, count);
+    count_copied(len + count);
+    return static_cast<sysout_ssize_t>(total);
+}
+
+}  // namespace
+
+// The common case is a piece that leaves the buffer short of full. The
+// compare is with the room left, which cannot wrap whatever the count:
+// a count near the top of size_t takes the loop above, which copies at
+// most the room left before each flush.
+sysout_ssize_t buffered_syscall_write(int fd, const char *buf, sysout_size_t count) noexcept {
+    const sysout_size_t len = syscall_buf_len;
+    if (__builtin_expect(count < syscall_buf_size - len, 1)) {
+        copy_into(syscall_buf + len, buf, count);
+        count_copied(len + count);
+        return static_cast<sysout_ssize_t>(count);
+    }
+    return fill_and_flush(fd, buf, count);
+}
+
+void buffered_syscall_flush(int fd) noexcept { write_pending(fd); }
