@@ -173,7 +173,9 @@ int fault_then_flush(const ReadableUpTo &piece, Cut cut, Write write, const std:
             _exit(kNoFault);
         }
         if (fault_signal != (cut == Cut::Unmapped ? SIGSEGV : SIGBUS)) _exit(kWrongSignal);
-        if (!piece.holds(fault_address)) _exit(kNotTheCallersMemory);
+        // (A SIGBUS can come from the truncated file alone, and qemu-i386
+        // reports its address a page too far.)
+        if (fault_signal == SIGSEGV && !piece.holds(fault_address)) _exit(kNotTheCallersMemory);
         buffered_syscall_write(fd, after.data(), after.size());
         buffered_syscall_flush(fd);
     });

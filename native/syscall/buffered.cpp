@@ -17,6 +17,8 @@
 
 using sysout::detail::_internal_syscall_write;
 using sysout::detail::copy_into;
+using sysout::detail::copy_long;
+using sysout::detail::copy_short;
 using sysout::detail::kernel_eintr;
 
 namespace {
@@ -91,16 +93,25 @@ void write_pending(int fd) {
 
 }  // namespace
 
-// The common case is a piece that leaves the buffer short of full. The
-// compare is with the room left, which cannot wrap whatever the count:
-// a count near the top of size_t takes the loop above, which copies at
-// most the room left before each flush.
+// The common case is a piece that leaves the buffer short of full. Only a
+// count near the top of size_t makes len + count wrap, and such a count is
+// longer than 32 bytes: the short pieces, the commonest, need no more than
+// the one compare, and only the longer ones are also checked against the
+// whole buffer. A count that fails either check takes the loop above,
+// which copies at most the room left before each flush.
 sysout_ssize_t buffered_syscall_write(int fd, const char *buf, sysout_size_t count) noexcept {
     const sysout_size_t len = syscall_buf_len;
-    if (__builtin_expect(count < syscall_buf_size - len, 1)) {
-        copy_into(syscall_buf + len, buf, count);
-        count_copied(len + count);
-        return static_cast<sysout_ssize_t>(count);
+    const sysout_size_t end = len + count;
+    if (__builtin_expect(end < syscall_buf_size, 1)) {
+        if (copy_short(syscall_buf + len, buf, count)) {
+            count_copied(end);
+            return static_cast<sysout_ssize_t>(count);
+        }
+        if (count < syscall_buf_size) {
+            copy_long(syscall_buf + len, buf, count);
+            count_copied(end);
+            return static_cast<sysout_ssize_t>(count);
+        }
     }
     return fill_and_flush(fd, buf, count);
 }

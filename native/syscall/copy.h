@@ -80,14 +80,13 @@ template <class Block>
 }
 #endif
 
-// Copies n bytes from s to d; the ranges never overlap, and since every
-// block is loaded before it is stored the result is what a forward byte
-// copy gives. Nothing outside the n bytes is read; a zero n reads nothing.
-[[gnu::always_inline]] inline void copy_into(char *d, const char *s, sysout_size_t n) {
-    // 1 to 3 bytes are tested first, and laid out as the straight path:
-    // they are the commonest pieces, and the ones on which each further
-    // test weighs the most. From there on the tests halve the sizes left,
-    // so that no piece of 4 to 32 bytes pays more than three of them.
+// The size classes up to 32 bytes: copies n bytes from s to d and returns
+// true, or, for a longer piece, reads and writes nothing and returns false.
+// 1 to 3 bytes are tested first, and laid out as the straight path:
+// they are the commonest pieces, and the ones on which each further
+// test weighs the most. From there on the tests halve the sizes left,
+// so that no piece of 4 to 32 bytes pays more than three of them.
+[[gnu::always_inline]] inline bool copy_short(char *d, const char *s, sysout_size_t n) {
     if (__builtin_expect(n < 4, 1)) {
         if (n != 0) {
             // 1 to 3 bytes: first, middle and last cover them all. (Each
@@ -100,19 +99,24 @@ template <class Block>
             d[n / 2] = middle;
             d[n - 1] = last;
         }
-        return;
+        return true;
     }
     if (n < 16) {
         if (n < 8)
             copy_head_and_tail<block4>(d, s, n);
         else
             copy_head_and_tail<block8>(d, s, n);
-        return;
+        return true;
     }
     if (n <= 32) {
         copy_head_and_tail<block16>(d, s, n);
-        return;
+        return true;
     }
+    return false;
+}
+
+// Copies n > 32 bytes from s to d.
+[[gnu::always_inline]] inline void copy_long(char *d, const char *s, sysout_size_t n) {
 #ifdef SYSOUT_BULK_COPY_MIN
     if (n >= SYSOUT_BULK_COPY_MIN) {
         bulk_copy(d, s, n);
@@ -132,6 +136,13 @@ template <class Block>
     const block16 b = load<block16>(s + n - 16);
     store(d + last, a);
     store(d + n - 16, b);
+}
+
+// Copies n bytes from s to d; the ranges never overlap, and since every
+// block is loaded before it is stored the result is what a forward byte
+// copy gives. Nothing outside the n bytes is read; a zero n reads nothing.
+[[gnu::always_inline]] inline void copy_into(char *d, const char *s, sysout_size_t n) {
+    if (!copy_short(d, s, n)) copy_long(d, s, n);
 }
 
 }  // namespace sysout::detail
