@@ -68,14 +68,16 @@ SYSOUT_API sysout_ssize_t syscall_write(int fd, const char *buf,
 SYSOUT_API SYSOUT_NORETURN void syscall_exit(int code) SYSOUT_NOEXCEPT;
 
 /* Appends count bytes to the process-wide buffer, writing it to fd each time
- * it is full; returns count. See buffered_syscall_write(3). */
+ * it is full; returns count (at most SSIZE_MAX bytes are taken in one call).
+ * See buffered_syscall_write(3). */
 SYSOUT_API sysout_ssize_t buffered_syscall_write(int fd, const char *buf,
                                                  sysout_size_t count) SYSOUT_NOEXCEPT;
 
 /* Writes every pending byte to fd and empties the buffer; reports nothing.
- * A program's own function of this name sees every flush and must forward
- * to this one (dlsym(RTLD_NEXT, ...)) for bytes to be written.
- * See buffered_syscall_flush(3). */
+ * A program's own function of this name sees every flush, should forward to
+ * this one (dlsym(RTLD_NEXT, ...)), and must not call the buffered
+ * functions; a full buffer that it leaves unwritten is written by
+ * buffered_syscall_write itself. See buffered_syscall_flush(3). */
 SYSOUT_API void buffered_syscall_flush(int fd) SYSOUT_NOEXCEPT;
 
 #pragma GCC diagnostic ignored "-Wredundant-decls"
