@@ -4,8 +4,10 @@
 // bytes each (a short last one reads zeros for its missing bytes):
 //
 //   code   bits 0-1: the kind (Kind below)
-//          bits 2-:  the target, taken mod 4: sockets 0 to 2, or 3
-//                    (kFailing), a descriptor that fails every write (EBADF)
+//          bits 2-3: the target: sockets 0 to 2, or 3 (kFailing), a
+//                    descriptor that fails every write (EBADF)
+//          bit 4:    (kNoForward) the program's replacement flush does not
+//                    forward to the library's during this operation
 //   lo hi  the count, little-endian, taken mod 3 * 4096 + 1 (a small
 //          write: mod 65); a flush does not use it
 #pragma once
@@ -22,6 +24,7 @@ constexpr int kSockets = 3;
 constexpr int kFailing = kSockets;
 constexpr size_t kCountLimit = 3 * 4096 + 1;
 constexpr size_t kSmallCountLimit = 65;
+constexpr unsigned kNoForward = 0x10;
 
 inline std::string op(Kind kind, int target, size_t n = 0) {
     return {static_cast<char>(kind | static_cast<unsigned>(target) << 2),

@@ -16,11 +16,12 @@ import os
 BUF = 4096
 WRITE, FLUSH, DIRECT, SMALL = range(4)
 FAILING = 3
+NO_FORWARD = 0x10
 
 
-def op(kind, target, n=0):
+def op(kind, target, n=0, forward=True):
     assert 0 <= n <= 0xFFFF, n  # two bytes; the fuzzer reduces it further
-    return bytes([kind | target << 2, n & 0xFF, n >> 8])
+    return bytes([kind | target << 2 | (0 if forward else NO_FORWARD), n & 0xFF, n >> 8])
 
 
 def write(target, n):
@@ -70,6 +71,16 @@ SEEDS = {
                     + write(FAILING, BUF - 1) + write(FAILING, 2) + flush(FAILING) + flush(0)
                     + op(DIRECT, FAILING, 10) + write(2, 3) + op(DIRECT, FAILING, 5) + flush(2)
                     + write(0, 2 * BUF + 7) + flush(FAILING) + flush(0)),
+
+    # A replacement flush that does not forward: the writes that fill the
+    # buffer still deliver every full buffer, on a socket and on the
+    # failing descriptor, and an explicit flush then writes nothing.
+    "flush-not-forwarded": (op(WRITE, 0, 3 * BUF + 5, forward=False)
+                            + op(FLUSH, 0, forward=False) + flush(0)
+                            + op(SMALL, 1, 60, forward=False) + op(WRITE, 1, BUF, forward=False)
+                            + op(WRITE, FAILING, BUF, forward=False) + flush(1)
+                            + write(2, 100) + op(FLUSH, 2, forward=False) + write(2, BUF - 100)
+                            + flush(2)),
 }
 
 

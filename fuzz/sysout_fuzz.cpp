@@ -4,6 +4,12 @@
 // that fails), and checks every record the kernel delivered against a
 // small model of the buffering rules. Any difference aborts. input.h
 // describes the input.
+//
+// The program replaces buffered_syscall_flush, as a program may, and an
+// operation may ask it not to forward to the library's: then the flushes
+// inside a write must still deliver every full buffer, and an explicit
+// flush writes nothing.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -65,6 +71,8 @@ std::vector<std::string> drain(int fd) {
     return out;
 }
 
+bool forward_flush = true;
+
 [[noreturn]] void mismatch(const char *what, size_t op) {
     fprintf(stderr, "sysout_fuzz: %s differs from the model after operation %zu\n", what, op);
     __builtin_trap();
@@ -72,8 +80,16 @@ std::vector<std::string> drain(int fd) {
 
 }  // namespace
 
+extern "C" void buffered_syscall_flush(int fd) noexcept {
+    using flush_fn = void (*)(int);
+    static const flush_fn library =
+        reinterpret_cast<flush_fn>(dlsym(RTLD_NEXT, "buffered_syscall_flush"));
+    if (forward_flush) library(fd);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     World &w = world();
+    forward_flush = true;
     buffered_syscall_flush(w.dev_null);  // the model starts empty
     for (int s = 0; s < kSockets; ++s) drain(w.reader[s]);
 
@@ -85,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (size_t op = 0; at < size; ++op) {
         const unsigned code = next();
         const int target = static_cast<int>((code >> 2) % (kSockets + 1));
+        forward_flush = (code & kNoForward) == 0;
         const int fd = w.writer[target];
         size_t n = next() | (next() << 8);
         n %= (code & 3) == kSmallWrite ? kSmallCountLimit : kCountLimit;
@@ -107,6 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 break;
             case kFlush:
                 buffered_syscall_flush(fd);
+                if (!forward_flush) break;               // the replacement alone: nothing written
                 if (!pending.empty()) deliver(pending);  // or lost, on the failing descriptor
                 pending.clear();
                 break;
@@ -123,6 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
     }
     // Whatever the model still holds must be exactly what a flush writes.
+    forward_flush = true;
     buffered_syscall_flush(w.writer[0]);
     if (!pending.empty()) expected[0].push_back(pending);
     if (drain(w.reader[0]) != expected[0]) mismatch("the final flush", size);
