@@ -140,8 +140,8 @@ private:
     size_t page_ = 0, size_ = 0;
 };
 
-// A forked child's handlers for the fault, without SA_RESTART or
-// SA_NODEFER: they note the signal and the address, and jump back.
+// Handlers for the fault, without SA_RESTART or SA_NODEFER: they note the
+// signal and the address, and jump back.
 sigjmp_buf recover;
 volatile sig_atomic_t fault_signal;
 void *volatile fault_address;
@@ -152,8 +152,29 @@ void on_fault(int sig, siginfo_t *info, void *) {
     siglongjmp(recover, 1);
 }
 
+struct Fault {
+    int signal;  // 0: none
+    void *address;
+};
+
+// Runs `write` and recovers from a fault in it with siglongjmp, as a
+// program may, with the handlers above in place for that time only.
+template <typename Write>
+Fault recover_from(Write write) {
+    struct sigaction sa = {}, segv, bus;
+    sa.sa_sigaction = on_fault;
+    sa.sa_flags = SA_SIGINFO;
+    sigaction(SIGSEGV, &sa, &segv);
+    sigaction(SIGBUS, &sa, &bus);
+    fault_signal = 0;
+    if (sigsetjmp(recover, 1) == 0) write();
+    sigaction(SIGSEGV, &segv, nullptr);
+    sigaction(SIGBUS, &bus, nullptr);
+    return {fault_signal, fault_address};
+}
+
 // Child exit statuses beside 0.
-constexpr int kNoFault = 10, kWrongSignal = 11, kNotTheCallersMemory = 12;
+constexpr int kWrongSignal = 11, kNotTheCallersMemory = 12;
 
 // Runs `write` in a forked child; the read of the caller's bytes must
 // fault, with the signal that `cut` raises, at an address in `piece`'s
@@ -163,19 +184,11 @@ template <typename Write>
 int fault_then_flush(const ReadableUpTo &piece, Cut cut, Write write, const std::string &after,
                      int fd) {
     return in_child([&] {
-        struct sigaction sa = {};
-        sa.sa_sigaction = on_fault;
-        sa.sa_flags = SA_SIGINFO;
-        sigaction(SIGSEGV, &sa, nullptr);
-        sigaction(SIGBUS, &sa, nullptr);
-        if (sigsetjmp(recover, 1) == 0) {
-            write();
-            _exit(kNoFault);
-        }
-        if (fault_signal != (cut == Cut::Unmapped ? SIGSEGV : SIGBUS)) _exit(kWrongSignal);
+        const Fault fault = recover_from(write);
+        if (fault.signal != (cut == Cut::Unmapped ? SIGSEGV : SIGBUS)) _exit(kWrongSignal);
         // (A SIGBUS can come from the truncated file alone, and qemu-i386
         // reports its address a page too far.)
-        if (fault_signal == SIGSEGV && !piece.holds(fault_address)) _exit(kNotTheCallersMemory);
+        if (fault.signal == SIGSEGV && !piece.holds(fault.address)) _exit(kNotTheCallersMemory);
         buffered_syscall_write(fd, after.data(), after.size());
         buffered_syscall_flush(fd);
     });
@@ -253,7 +266,9 @@ INSTANTIATE_TEST_SUITE_P(
 // difference of two sizes that went negative, a -1 passed along), which
 // must end in a fault while reading the caller's memory. Until then every
 // byte goes through the buffer in full buffers; nothing is written outside
-// it, so the library still works after the program recovers.
+// it, so the library still works after the program recovers. (In the test
+// process itself, not a child: only such a count takes two of the
+// library's branches, which the coverage build counts at exit.)
 class AbsurdCount : public WithEmptyBuffer<::testing::TestWithParam<size_t>> {};
 
 TEST_P(AbsurdCount, FaultsReadingTheCallersBytes) {
@@ -266,14 +281,13 @@ TEST_P(AbsurdCount, FaultsReadingTheCallersBytes) {
 
     SeqPacketPair sock;
     buffered_syscall_write(sock.writer, pending.data(), pending.size());
+    const Fault fault =
+        recover_from([&] { buffered_syscall_write(sock.writer, piece, GetParam()); });
+    EXPECT_EQ(fault.signal, SIGSEGV);
+    EXPECT_TRUE(region.holds(fault.address)) << "the fault was not in the caller's memory";
     const std::string after = pattern(20, 7);
-    const int status = fault_then_flush(
-        region, Cut::Unmapped, [&] { buffered_syscall_write(sock.writer, piece, GetParam()); },
-        after, sock.writer);
-    ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0)
-        << (WEXITSTATUS(status) == kNotTheCallersMemory ? "the fault was not in the caller's memory"
-                                                        : "no fault, or not SIGSEGV");
+    buffered_syscall_write(sock.writer, after.data(), after.size());
+    buffered_syscall_flush(sock.writer);
 
     // Full buffers while the bytes could be read, then the bytes after.
     const std::string all = pending + bytes;
