@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <tuple>
 
 #include "piece_sizes.h"
 #include "support.h"
@@ -209,7 +210,8 @@ class FaultingPiece
     : public WithEmptyBuffer<::testing::TestWithParam<std::tuple<HalfReadable, Cut>>> {};
 
 TEST_P(FaultingPiece, LeavesOnlyTheCallersBytesToWrite) {
-    const auto [c, cut] = GetParam();
+    const HalfReadable &c = std::get<0>(GetParam());
+    const Cut cut = std::get<1>(GetParam());
     ReadableUpTo region(cut, c.readable);
     ASSERT_NE(region.end(), nullptr) << strerror(errno);
     char *const piece = region.end() - c.readable;
