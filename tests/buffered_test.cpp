@@ -161,12 +161,20 @@ struct SecondCopy {
 
 void PrintTo(const SecondCopy &c, std::ostream *os) { *os << c.name; }
 
+// ASan ends the process that loads a library with RTLD_DEEPBIND.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 class TwoCopies : public WithEmptyBuffer<::testing::TestWithParam<SecondCopy>> {
 protected:
     void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        if (GetParam().flags & RTLD_DEEPBIND) GTEST_SKIP() << "ASan refuses RTLD_DEEPBIND";
-#endif
+        if (kAddressSanitizer && (GetParam().flags & RTLD_DEEPBIND))
+            GTEST_SKIP() << "ASan refuses a library loaded with RTLD_DEEPBIND";
         WithEmptyBuffer::SetUp();
         void *first = dlopen("libsysout.so", RTLD_NOW | RTLD_NOLOAD);
         const link_map *map = nullptr;
