@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Side-by-side benchmarks: sysout against what a program would otherwise
 // call (the C library's stdio, write(2) and strlen) and against the floor,
-// the least that any writer bound by the same rules can spend; all in one
-// run.
+// a writer bound by the same rule that copies nothing; all in one run.
 //
 // With --count-instructions it runs the same cases once each, a fixed
 // number of calls, for callgrind to count (see bench/run): instruction
@@ -16,22 +15,29 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
 #include <numeric>
+#include <random>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "floor.h"
 #include "sysout.h"
 
 namespace {
 
-constexpr size_t kPieces[] = {1, 2, 3, 4, 8, 12, 16, 32, 64, 256, 1024, 4096, 65536};
+constexpr size_t kPieces[] = {1, 2, 3, 4, 8, 12, 16, 32, 64, 256, 512, 1024, 2048, 4096, 65536};
 constexpr size_t kLengths[] = {0, 7, 15, 63, 255, 4095, size_t{1} << 20, size_t{8} << 20};
 constexpr size_t kBuf = SYSOUT_BUFFER_SIZE;
-constexpr size_t kSource = size_t{1} << 20;
+constexpr size_t kSource = size_t{256} << 10;
 
 int dev_null() {
     static int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -39,7 +45,10 @@ int dev_null() {
 }
 
 // Source bytes for the pieces: larger than any piece, so that a run walks
-// over them as a real writer would rather than rereading one line.
+// over them as a real writer would rather than rereading one line, and
+// small enough to stay in the second-level cache, where a writer's bytes
+// usually are, rather than to time the last-level cache that the machine
+// shares with everything else on it.
 const char *source() {
     static std::vector<char> src = [] {
         std::vector<char> v(kSource);
@@ -49,35 +58,29 @@ const char *source() {
     return src.data();
 }
 
-// Successive pieces of one size from source().
+// Successive pieces of one size from source(), each kSkew bytes after the
+// end of the last, over about 64 pieces' worth of it: small pieces come
+// from a span that stays in the first-level cache, as a writer's small
+// pieces usually do. Pieces laid end to end would keep one distance,
+// modulo a page, between the caller's bytes and the buffer's, fixed by
+// where the allocator happened to put the source: one alignment of the
+// source, and perhaps a distance at which the processor takes a load for
+// one that depends on an earlier store to the same page offset (4 KiB
+// aliasing). The skew walks every piece size over all such distances and
+// alignments in turn.
 struct Walk {
+    static constexpr size_t kSkew = 67;  // odd, and no divisor of a page
     const char *const base = source();
-    size_t piece, at = 0;
-    explicit Walk(size_t p) : piece(p) {}
+    const size_t piece, span;
+    size_t at = 0;
+    explicit Walk(size_t p) : piece(p), span(std::min(kSource, 64 * p + (size_t{16} << 10))) {}
     const char *next() {
         const char *p = base + at;
-        at += piece;
-        if (at + piece > kSource) at = 0;
+        at += piece + kSkew;
+        if (at + piece > span) at = (at + piece) % 4096;
         return p;
     }
 };
-
-// The floor: a writer that obeys the same rules as buffered_syscall_write
-// (one write(2) of exactly 4096 bytes per 4096 bytes taken, to the same
-// descriptor) and does nothing else: it copies nothing, so what it writes
-// is whatever its block holds. Called out of line, as a library's writer
-// is. No writer under these rules can take less time.
-alignas(64) char floor_block[kBuf];
-size_t floor_pending;
-
-[[gnu::noinline]] ssize_t floor_write(int fd, const char *, size_t count) {
-    floor_pending += count;
-    while (floor_pending >= kBuf) {
-        benchmark::DoNotOptimize(write(fd, floor_block, kBuf));
-        floor_pending -= kBuf;
-    }
-    return static_cast<ssize_t>(count);
-}
 
 // The writers under test, behind one shape: put() takes one piece, end()
 // writes what is pending.
@@ -87,10 +90,30 @@ struct Sysout {
     void end() { buffered_syscall_flush(fd); }
 };
 
+// The floor (floor.cpp), and the floor with the C library's memcpy of the
+// same bytes into a block of the buffer's size, at the fill the buffer
+// would have: what the rule costs, and what it costs with the copy that
+// every byte through a buffer needs, at the C library's speed.
 struct Floor {
     const int fd = dev_null();
     void put(const char *p, size_t n) { floor_write(fd, p, n); }
-    void end() { floor_pending = 0; }  // it holds no bytes to write
+    void end() {}  // it holds no bytes to write
+};
+
+struct FloorMemcpy {
+    const int fd = dev_null();
+    alignas(64) char block[kBuf];
+    size_t fill = 0;
+    void put(const char *p, size_t n) {
+        for (size_t left = n; left != 0;) {
+            const size_t room = kBuf - fill, step = left < room ? left : room;
+            memcpy(block + fill, p + (n - left), step);
+            left -= step;
+            fill = (fill + step) % kBuf;
+        }
+        floor_write(fd, p, n);
+    }
+    void end() {}
 };
 
 // A fully buffered stream with a 4096-byte buffer, the closest stdio gets.
@@ -115,14 +138,83 @@ struct OneWriteEach {
     void end() {}
 };
 
+// Calls of one piece size that make whole periods of the buffer, so that
+// every flush falls inside them and is shared out over them: at least 16
+// buffers' worth. (The fill repeats after `period` calls.)
+size_t whole_periods(size_t piece) {
+    const size_t period = kBuf / std::gcd(piece, kBuf);
+    return period * std::max<size_t>(1, 16 * kBuf / (period * piece));
+}
+
+// --rounds R: the writers in R interleaved rounds. Each round times one
+// batch of whole_periods() calls of every case, in a fresh random order,
+// so that what slows the machine down for a while falls on all cases of a
+// round alike, and the ratios within a round cancel it. Prints, as JSON,
+// each case's nanoseconds per call, round by round, and the load average
+// before and after.
+struct RoundCase {
+    std::string name;
+    std::function<double()> batch;  // ns per call
+};
+
 template <typename W>
-void time_writer(benchmark::State &state, size_t piece) {
-    W w;
-    Walk walk(piece);
-    for (auto _ : state) w.put(walk.next(), piece);
-    w.end();
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * piece));
+RoundCase round_case(const std::string &name, size_t piece, size_t calls) {
+    auto w = std::make_shared<W>();
+    auto walk = std::make_shared<Walk>(piece);
+    return {name, [=] {
+                const auto t0 = std::chrono::steady_clock::now();
+                for (size_t i = 0; i < calls; ++i) w->put(walk->next(), piece);
+                const auto t1 = std::chrono::steady_clock::now();
+                return std::chrono::duration<double, std::nano>(t1 - t0).count() /
+                       static_cast<double>(calls);
+            }};
+}
+
+std::string load_average() {
+    std::ifstream f("/proc/loadavg");
+    double one = 0;
+    f >> one;
+    return std::to_string(one);
+}
+
+int run_rounds(int rounds, const std::regex &filter) {
+    std::vector<RoundCase> cases;
+    auto add = [&](RoundCase c) {
+        if (std::regex_search(c.name, filter)) cases.push_back(std::move(c));
+    };
+    for (size_t piece : kPieces) {
+        const std::string n = std::to_string(piece);
+        const size_t calls = whole_periods(piece);
+        add(round_case<Sysout>("buffered/sysout/" + n, piece, calls));
+        add(round_case<Floor>("buffered/floor/" + n, piece, calls));
+        add(round_case<FloorMemcpy>("buffered/floor_memcpy/" + n, piece, calls));
+        add(round_case<Stdio<false>>("buffered/fwrite/" + n, piece, calls));
+        add(round_case<Stdio<true>>("buffered/fwrite_unlocked/" + n, piece, calls));
+        // One system call per piece: a few dozen give its cost.
+        add(round_case<OneWriteEach>("buffered/write/" + n, piece, 32));
+    }
+    const std::string load_before = load_average();
+    std::vector<std::vector<double>> ns(cases.size());
+    std::vector<size_t> order(cases.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::mt19937 shuffle(22);
+    for (int r = -1; r < rounds; ++r) {  // round -1 warms up, uncounted
+        std::shuffle(order.begin(), order.end(), shuffle);
+        for (size_t i : order) {
+            const double t = cases[i].batch();
+            if (r >= 0) ns[i].push_back(t);
+        }
+    }
+    buffered_syscall_flush(dev_null());
+    printf("{\"load_before\": %s, \"load_after\": %s, \"rounds\": %d, \"cases\": {",
+           load_before.c_str(), load_average().c_str(), rounds);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        printf("%s\n  \"%s\": [", i ? "," : "", cases[i].name.c_str());
+        for (size_t j = 0; j < ns[i].size(); ++j) printf("%s%.3f", j ? ", " : "", ns[i][j]);
+        printf("]");
+    }
+    printf("\n}}\n");
+    return 0;
 }
 
 using strlen_fn = size_t (*)(const char *);
@@ -199,16 +291,14 @@ void dump(const std::string &name, size_t calls) {
     CALLGRIND_DUMP_STATS_AT(label.c_str());
 }
 
-// Whole periods of the buffer, so that every flush falls inside the
-// counted calls and is shared out over them; one period first, uncounted,
-// to reach the steady state.
+// Whole periods of the buffer (see whole_periods), and one period first,
+// uncounted, to reach the steady state.
 template <typename W>
 void count_writer(const std::string &name, size_t piece) {
-    const size_t period = kBuf / std::gcd(piece, kBuf);  // calls after which the fill repeats
-    const size_t calls = period * std::max<size_t>(1, 16 * kBuf / (period * piece));
+    const size_t calls = whole_periods(piece);
     W w;
     Walk walk(piece);
-    for (size_t i = 0; i < period; ++i) w.put(walk.next(), piece);
+    for (size_t i = 0; i < kBuf / std::gcd(piece, kBuf); ++i) w.put(walk.next(), piece);
     CALLGRIND_ZERO_STATS;
     for (size_t i = 0; i < calls; ++i) w.put(walk.next(), piece);
     dump(name, calls);
@@ -247,18 +337,15 @@ int main(int argc, char **argv) {
         }
         return 0;
     }
-
-    for (size_t piece : kPieces) {
-        const std::string n = std::to_string(piece);
-        benchmark::RegisterBenchmark(("buffered/sysout/" + n).c_str(), time_writer<Sysout>, piece);
-        benchmark::RegisterBenchmark(("buffered/floor/" + n).c_str(), time_writer<Floor>, piece);
-        benchmark::RegisterBenchmark(("buffered/fwrite/" + n).c_str(), time_writer<Stdio<false>>,
-                                     piece);
-        benchmark::RegisterBenchmark(("buffered/fwrite_unlocked/" + n).c_str(),
-                                     time_writer<Stdio<true>>, piece);
-        benchmark::RegisterBenchmark(("buffered/write/" + n).c_str(), time_writer<OneWriteEach>,
-                                     piece);
+    if (argc >= 3 && strcmp(argv[1], "--rounds") == 0) {
+        // A Google Benchmark filter, if one follows, narrows these too.
+        const char *flag = "--benchmark_filter=";
+        std::string filter = ".";
+        for (int i = 3; i < argc; ++i)
+            if (strncmp(argv[i], flag, strlen(flag)) == 0) filter = argv[i] + strlen(flag);
+        return run_rounds(atoi(argv[2]), std::regex(filter));
     }
+
     for (size_t len : kLengths) {
         const std::string n = std::to_string(len);
         benchmark::RegisterBenchmark(("strlen/sysout/" + n).c_str(), time_strlen, ours, len);
