@@ -69,9 +69,13 @@ template <class Block>
 #if defined(__x86_64__)
 // Long runs go to the processor's own block move. `rep movsb` is a forward
 // byte copy by definition (the ABI keeps the direction flag clear), and
-// processors with fast string moves run it at full cache bandwidth; below
-// this length its start-up cost outweighs what it saves.
-#  define SYSOUT_BULK_COPY_MIN 512
+// processors with fast string moves (ERMS) run it in whole cache lines,
+// faster than any loop of the baseline's 16-byte moves. It costs a start-up
+// of some tens of cycles, though: measured on an Intel and an AMD server
+// part, it lost to the loop below by a third at 512 bytes and broke even
+// near 1024. Processors without fast string moves start it slower still,
+// so the switch stays at the upper end of that range rather than below.
+#  define SYSOUT_BULK_COPY_MIN 1024
 
 // (d is written through by the instruction, which a checker cannot see.)
 // NOLINTNEXTLINE(readability-non-const-parameter)
