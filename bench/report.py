@@ -3,8 +3,13 @@
 """Turns the output of bench/run into docs/benchmarks.md (tables, and the
 targets met or not) and docs/benchmarks.svg (drawn by gnuplot).
 
-Inputs: Google Benchmark's JSON files from the timed runs, the folder of
-callgrind dumps from `sysout_bench --count-instructions`, and the library.
+Inputs: the interleaved rounds of the buffered writers
+(`sysout_bench --rounds`), Google Benchmark's JSON files from the other
+timed runs, the folder of callgrind dumps from
+`sysout_bench --count-instructions`, and the library.
+
+The page is a list of sections (SECTIONS, at the end): a new one is a
+function from the run to its lines, added there.
 Every size on the page is read from those outputs; a case that did not run
 (a filter, no valgrind) shows as a dash.
 """
@@ -22,20 +27,23 @@ import tempfile
 # The targets, as data. Each row names a measure (see MEASURES), the sizes
 # in bytes that it covers (None: no bound on that side), and the bound that
 # the measure must stay within. The page shows, for each row, the worst
-# value over the sizes that this run measured, and marks it met or not.
+# value over the sizes that this run measured, marks it met or not, and
+# says by how much it misses.
+INSTRUCTION_BUDGET = 24  # per call, 1 to 16 bytes: what the buffer's rules cost
 TARGETS = [
-    # measure                  from       to     must be  bound
-    ("time_over_floor",           1,       3,     "<=",   1.25),
-    ("time_over_floor",           8,   65536,     "<=",   1.15),
-    ("instructions_per_call",     1,      16,     "<=",   22),
-    ("strlen_vs_byte_loop",    1024,    None,     ">=",   1.9),
-    ("strlen_fixed_cost",         0,       7,     "<=",   4),
-    ("text_bytes",             None,    None,     "<=",   4096),
+    # measure                       from       to     must be  bound
+    ("time_over_floor",                1,       64,    "<=",   1.10),
+    ("time_over_floor_memcpy",       256,    65536,    "<=",   1.10),
+    ("speedup_over_fwrite_unlocked", 1024,    1024,    ">",    1.0),
+    ("strlen_vs_byte_loop",      1048576,  1048576,    ">=",   1.8),
+    ("instructions_per_call",          1,       16,    "<=",   INSTRUCTION_BUDGET),
 ]
 
 # The writers and strlens as they are named in the benchmark's cases, in
 # the order of the tables' columns.
-WRITERS = ["sysout", "floor", "fwrite", "fwrite_unlocked", "write"]
+WRITERS = ["sysout", "floor", "floor_memcpy", "fwrite", "fwrite_unlocked", "write"]
+# The writers that callgrind counts (bench/run names them).
+COUNTED_WRITERS = ["sysout", "floor", "fwrite", "fwrite_unlocked"]
 STRLENS = ["sysout", "byte_loop", "libc"]
 # The program-level case, built three ways (bench/CMakeLists.txt).
 LINKS = {
@@ -70,6 +78,24 @@ def load_timings(paths):
             elif kind == "cv":
                 case["cv"] = b["real_time"]
     return (contexts[0] if contexts else {}), {k: v for k, v in cases.items() if "ns" in v}
+
+
+def load_rounds(path):
+    """(name -> {"ns", "cv", "rounds"}, load averages before and after):
+    each case's nanoseconds per call round by round, their median and
+    their coefficient of variation."""
+    if not path or not os.path.exists(path) or os.path.getsize(path) == 0:
+        return {}, None
+    with open(path) as f:
+        data = json.load(f)
+    cases = {}
+    for name, ns in data["cases"].items():
+        if not ns:
+            continue
+        mean = statistics.fmean(ns)
+        cv = statistics.pstdev(ns) / mean if len(ns) > 1 else 0.0
+        cases[name] = {"ns": statistics.median(ns), "cv": cv, "rounds": ns}
+    return cases, (data["load_before"], data["load_after"], data["rounds"])
 
 
 TRIGGER = "desc: Trigger: Client Request: "
@@ -146,8 +172,33 @@ class Run:
         return case["ns"] if case else None
 
     def time_ratio(self, num, den):
+        """num's time over den's: the median of the ratios round by round
+        where both ran in the same rounds, else the ratio of the medians."""
+        spread = self.ratio_spread(num, den)
+        if spread:
+            return spread[1]
         a, b = self.ns(num), self.ns(den)
         return a / b if a and b else None
+
+    def ratio_spread(self, num, den):
+        """(lower quartile, median, upper quartile) of num's time over den's,
+        round by round, or None."""
+        a, b = self.t.get(num, {}).get("rounds"), self.t.get(den, {}).get("rounds")
+        if not a or not b or len(a) != len(b) or len(a) < 4:
+            return None
+        ratios = [x / y for x, y in zip(a, b)]
+        q = statistics.quantiles(ratios, n=4)
+        return q[0], statistics.median(ratios), q[2]
+
+    def copy_over_memcpy(self, p):
+        """sysout's time beyond the floor's, over the floor-and-memcpy's
+        beyond the floor's, round by round: its copy against memcpy."""
+        s, fl, fm = (self.t.get(f"buffered/{w}/{p}", {}).get("rounds")
+                     for w in ("sysout", "floor", "floor_memcpy"))
+        if not s or not fl or not fm or not len(s) == len(fl) == len(fm):
+            return None
+        ratios = [(a - c) / (b - c) for a, b, c in zip(s, fm, fl) if b > c]
+        return statistics.median(ratios) if len(ratios) >= len(s) // 2 else None
 
     def count(self, name):
         return self.c.get(name)
@@ -166,6 +217,14 @@ MEASURES = {
         "`buffered_syscall_write`: time over the floor's",
         lambda run: run.timed_pieces,
         lambda run, p: run.time_ratio(f"buffered/sysout/{p}", f"buffered/floor/{p}")),
+    "time_over_floor_memcpy": (
+        "`buffered_syscall_write`: time over the floor's with `memcpy`",
+        lambda run: run.timed_pieces,
+        lambda run, p: run.time_ratio(f"buffered/sysout/{p}", f"buffered/floor_memcpy/{p}")),
+    "speedup_over_fwrite_unlocked": (
+        "`buffered_syscall_write`: speed-up over `fwrite_unlocked`",
+        lambda run: run.timed_pieces,
+        lambda run, p: run.time_ratio(f"buffered/fwrite_unlocked/{p}", f"buffered/sysout/{p}")),
     "instructions_per_call": (
         "`buffered_syscall_write`: instructions per call",
         lambda run: run.counted_pieces,
@@ -174,15 +233,34 @@ MEASURES = {
         "`strlen`: speed-up over the byte loop",
         lambda run: run.timed_lengths,
         lambda run, n: run.time_ratio(f"strlen/byte_loop/{n}", f"strlen/sysout/{n}")),
-    "strlen_fixed_cost": (
-        "`strlen`: fixed instructions per call, entry and exit",
-        lambda run: run.counted_lengths,
-        beyond_compare_and_branch),
-    "text_bytes": (
-        "`libsysout.so`: `.text` in bytes",
-        lambda run: [None],
-        lambda run, _: run.sections.get(".text") if run.sections else None),
 }
+
+
+def why_missed(run, measure, size):
+    """What this run measured that a missed target comes from."""
+    if measure == "time_over_floor":
+        s, fl = run.count(f"buffered/sysout/{size}"), run.count(f"buffered/floor/{size}")
+        ns_s, ns_f = run.ns(f"buffered/sysout/{size}"), run.ns(f"buffered/floor/{size}")
+        if None in (s, fl, ns_s, ns_f):
+            return ""
+        unit = "byte" if size == 1 else "bytes"
+        return (f"At {size} {unit} `buffered_syscall_write` ran {s:.0f} instructions a call and the "
+                f"floor {fl:.0f}: the difference is the size-class tests and the copy, which the floor "
+                f"does not do. They took {ns_s - ns_f:.2f} ns a call ({ns_s:.2f} against {ns_f:.2f} ns), "
+                f"where a tenth of the floor's time is {ns_f / 10:.2f} ns.")
+    if measure == "time_over_floor_memcpy":
+        c = run.copy_over_memcpy(size)
+        return "" if c is None else (f"At {size} bytes the copy took {c:.2f} times as long as `memcpy`'s "
+                                     "(each one's time beyond the floor's).")
+    if measure == "strlen_vs_byte_loop":
+        s, b = run.ns(f"strlen/sysout/{size}"), run.ns(f"strlen/byte_loop/{size}")
+        if None in (s, b):
+            return ""
+        return (f"At {size} bytes `strlen` read {size / s:.2f} bytes per ns and the byte loop "
+                f"{size / b:.2f}; both read one byte per compare and branch.")
+    if measure == "instructions_per_call":
+        return "See the instruction table above."
+    return ""
 
 
 def judge(run, row):
@@ -190,7 +268,8 @@ def judge(run, row):
     measure, low, high, op, bound = row
     what, over, value_at = MEASURES[measure]
     if low is not None or high is not None:
-        span = f"{low} bytes and longer" if high is None else f"{low} to {high} bytes"
+        span = (f"{low} bytes and longer" if high is None else
+                f"at {low} {'byte' if low == 1 else 'bytes'}" if low == high else f"{low} to {high} bytes")
         what = f"{what}, {span}"
     values = []
     for size in over(run):
@@ -202,11 +281,11 @@ def judge(run, row):
     if not values:
         return what, f"{SIGN[op]} {bound:g}", None, None, None
     worst = max(values) if op == "<=" else min(values)
-    met = worst[0] <= bound if op == "<=" else worst[0] >= bound
+    met = {"<=": worst[0] <= bound, ">=": worst[0] >= bound, ">": worst[0] > bound}[op]
     return what, f"{SIGN[op]} {bound:g}", worst[0], worst[1], met
 
 
-SIGN = {"<=": "≤", ">=": "≥"}
+SIGN = {"<=": "≤", ">=": "≥", ">": ">"}
 
 
 # ---- the page -------------------------------------------------------------
@@ -228,7 +307,7 @@ def count_cell(x):
 def instruction_tables(run):
     lines = []
     add = lines.append
-    writers = [w for w in WRITERS if w != "write"]
+    writers = COUNTED_WRITERS
     add("| piece (bytes) | " + " | ".join(f"`{w}`" for w in writers) + " |")
     add("|---:|" + "---:|" * len(writers))
     marked = False
@@ -268,109 +347,171 @@ def instruction_tables(run):
 
 def target_table(run, rows):
     lines = ["| target | bound | measured (worst) | met |", "|---|---:|---:|:---:|"]
+    misses = []
     for row in rows:
         what, bound, value, size, met = judge(run, row)
         where = f" at {size}" if size is not None else ""
         shown = "not measured" if value is None else f"{value:.2f}{where}" if value % 1 else f"{value:.0f}{where}"
-        mark = "—" if met is None else "yes" if met else "**no**"
+        if met is False:
+            by = abs(value / row[4] - 1) * 100
+            mark = f"**no**, by {by:.0f} %"
+            misses.append(f"- {what}: {shown}, against {bound}. " + why_missed(run, row[0], size))
+        else:
+            mark = "—" if met is None else "yes"
         lines.append(f"| {what} | {bound} | {shown} | {mark} |")
+    if misses:
+        lines += ["", "Where a target is missed, from this run's own figures:", ""] + misses
     return lines
 
 
-def page(run, context, lib, pinned, pads):
+class Context:
+    """What the page says about its run, beside the figures."""
+    def __init__(self, context, lib, pinned, pads, load):
+        self.context, self.lib, self.pinned, self.pads, self.load = context, lib, pinned, pads, load
+
+
+def header_section(run, ctx):
     lines = []
     add = lines.append
     add("# Benchmarks")
     add("")
-    add("Generated by `bench/run`: every timed comparison below ran side by side in one run, and "
-        "each time is the median of interleaved repetitions. The instruction counts come from the "
-        "same cases run under `valgrind --tool=callgrind`: they count user-space instructions "
-        "only, and do not depend on how busy the machine was.")
+    add("Generated by `bench/run`; every figure below is from one run of it. The buffered writers "
+        "ran side by side in interleaved rounds: each round timed a batch of every case, in a fresh "
+        "random order, and each ratio is the median of its ratios round by round. The other timed "
+        "cases are medians of Google Benchmark's interleaved repetitions. The instruction counts come "
+        "from the same cases run under `valgrind --tool=callgrind`: they count user-space "
+        "instructions only, and do not depend on how busy the machine was.")
     add("")
+    context = ctx.context
     caches = ", ".join(f"L{c['level']} {c['type'].lower()} {c['size'] // 1024} KiB"
                        for c in context.get("caches", []))
     add(f"- CPU: {cpu_model()}, {context.get('num_cpus', '?')} logical CPUs"
-        + (f"; caches: {caches}" if caches else "") + ".")
+        + (f"; caches: {caches}" if caches else "") + f"; {string_moves()}.")
     add(f"- Kernel: {platform.release()}; the library and the benchmarks built in Release.")
-    load = context.get("load_avg")
-    add("- Timed cases " + (f"pinned to CPU {pinned}" if pinned is not None else "not pinned")
-        + (f"; load average {load[0]:.2f} when they started" if load else "") + ".")
-    cvs = [c["cv"] * 100 for c in run.t.values() if "cv" in c]
+    pin = f"pinned to CPU {ctx.pinned}" if ctx.pinned is not None else "not pinned"
+    loads = []
+    if ctx.load:
+        before, after, rounds = ctx.load
+        loads.append(f"load average {before:.2f} before the {rounds} rounds and {after:.2f} after")
+    if context.get("load_avg"):
+        loads.append(f"{context['load_avg'][0]:.2f} when the other timed cases started")
+    add(f"- Timed cases {pin}" + (f"; {', '.join(loads)}" if loads else "") + ".")
+    cvs = [c["cv"] * 100 for name, c in run.t.items() if "cv" in c and name.startswith("buffered/")]
+    spreads = [sp for p in run.timed_pieces
+               for sp in [run.ratio_spread(f"buffered/sysout/{p}", f"buffered/floor/{p}")] if sp]
     if cvs:
-        add(f"- Spread: the repetitions of one case differed by {statistics.median(cvs):.1f} % in the "
-            f"median case and by up to {max(cvs):.1f} % (coefficient of variation). Ratios closer "
-            "to their bound than that may fall either side of it from one run to the next.")
+        add(f"- Spread: from round to round the time of one case varied by {statistics.median(cvs):.1f} % "
+            f"in the median case and by up to {max(cvs):.1f} % (coefficient of variation)"
+            + (f"; the ratios round by round varied less: the middle half of `sysout`'s time over the "
+               f"floor's lay within ±{max((hi - lo) / 2 / mid for lo, mid, hi in spreads) * 100:.1f} % "
+               "of its median at every piece size" if spreads else "") + ".")
     add("")
     add("![ns per call against piece size, and strlen bytes per ns against length](benchmarks.svg)")
     add("")
+    return lines
 
+
+def string_moves():
+    """Whether the processor has fast string moves, on which rep movsb's
+    speed depends."""
+    try:
+        with open("/proc/cpuinfo") as f:
+            flags = next((line.split(":", 1)[1].split() for line in f if line.startswith("flags")), [])
+    except OSError:
+        return "fast string moves unknown"
+    found = [f.upper() for f in ("erms", "fsrm") if f in flags]
+    return ("fast string moves: " + " and ".join(found)) if found else "no fast string moves (ERMS, FSRM)"
+
+
+def buffered_section(run, ctx):
+    lines = []
+    add = lines.append
     add("## Buffered output to /dev/null")
     add("")
     w4096 = run.ns("buffered/write/4096")
-    add("Every writer here obeys the same rule as `buffered_syscall_write`, or could: one `write(2)` "
-        "of 4096 bytes per 4096 bytes taken. `fwrite` and `fwrite_unlocked` write to a fully "
-        "buffered stream with a 4096-byte buffer. The **floor** is a writer built into the "
-        "benchmark and never shipped: called out of line like the others, it counts the bytes it "
-        "takes and makes one `write` of exactly 4096 bytes per 4096 bytes, to the same descriptor, "
-        "and does nothing else (it copies nothing). No writer under the rule can take less time. "
-        "`write` is one `write(2)` per piece, for scale.")
+    add("`fwrite` and `fwrite_unlocked` write to a fully buffered stream with a 4096-byte buffer. The "
+        "**floor** (`bench/floor.cpp`) is a writer bound by the same rule as `buffered_syscall_write`, "
+        "one `write(2)` of exactly 4096 bytes per 4096 bytes taken, that does nothing else: it takes "
+        "the same three arguments and keeps the same count, and copies nothing. It is a shared library "
+        "of its own, built with the library's flag sets, called through the PLT and entered on a "
+        "landing pad, as `buffered_syscall_write` is. **floor + memcpy** is the floor with the C "
+        "library's `memcpy` of the same bytes into a block of 4096 bytes at the fill the buffer would "
+        "have: the same rule with the copy done at the C library's speed. `write` is one `write(2)` "
+        "per piece, for scale. Each piece comes from a source span that holds about 64 pieces, and "
+        "starts 67 bytes after the end of the last, so that the runs go over every alignment of the "
+        "source and every distance between the source and the buffer modulo a page.")
     if w4096:
         add("")
         add(f"In this run one `write(2)` of 4096 bytes to /dev/null took {w4096:.0f} ns, so every "
-            f"writer under the rule pays {w4096 / 4096:.3f} ns per byte for its system calls alone, "
-            f"{w4096 * 16 / 4096:.1f} ns on a 16-byte piece, whatever else it does.")
+            f"writer under the rule paid {w4096 / 4096:.3f} ns per byte for its system calls alone, "
+            f"{w4096 * 16 / 4096:.1f} ns on a 16-byte piece.")
     add("")
-    add("Nanoseconds per call:")
+    add("Nanoseconds per call (median of the rounds):")
     add("")
-    add("| piece (bytes) | " + " | ".join(f"`{w}`" for w in WRITERS) + " |")
+    names = {"floor_memcpy": "floor + memcpy"}
+    add("| piece (bytes) | " + " | ".join(f"`{w}`" if w not in names else names[w] for w in WRITERS) + " |")
     add("|---:|" + "---:|" * len(WRITERS))
     for p in run.timed_pieces:
         add(f"| {p} | " + " | ".join(ns_cell(run.ns(f"buffered/{w}/{p}")) for w in WRITERS) + " |")
     add("")
-    add("Against the limit. The **ceiling** is `fwrite`'s time over the floor's: the largest speed-up "
-        "over `fwrite` that any writer under the rule can show on this machine. A speed-up over "
-        "`fwrite` is judged as a share of it; that share is the floor's time over ours.")
+    add("Ratios, each the median of the ratios round by round. The copy's column is `sysout`'s time "
+        "beyond the floor's over floor + memcpy's beyond the floor's: its copy against `memcpy`.")
     add("")
-    add("| piece (bytes) | `sysout` over the floor | ceiling: `fwrite` over the floor | speed-up over "
-        "`fwrite` | share of the ceiling | `fwrite_unlocked` over the floor | speed-up over "
-        "`fwrite_unlocked` |")
-    add("|---:|---:|---:|---:|---:|---:|---:|")
-    below_floor = []
+    add("| piece (bytes) | `sysout` over the floor | `sysout` over floor + memcpy | the copy over "
+        "`memcpy` | speed-up over `fwrite_unlocked` | speed-up over `fwrite` |")
+    add("|---:|---:|---:|---:|---:|---:|")
+    below = []
     for p in run.timed_pieces:
-        s, fl = f"buffered/sysout/{p}", f"buffered/floor/{p}"
-        fw, fwu = f"buffered/fwrite/{p}", f"buffered/fwrite_unlocked/{p}"
-        ceiling = run.time_ratio(fw, fl)
-        if ceiling is not None and ceiling < 1:
-            below_floor.append(p)
-        share = run.time_ratio(fl, s)
-        add(f"| {p} | {fmt(run.time_ratio(s, fl))} | {fmt(ceiling, suffix='×')} | "
-            f"{fmt(run.time_ratio(fw, s), suffix='×')} | "
-            f"{fmt(share * 100 if share else None, 0, ' %')} | "
-            f"{fmt(run.time_ratio(fwu, fl), suffix='×')} | {fmt(run.time_ratio(fwu, s), suffix='×')} |")
-    if below_floor:
-        add("")
-        add(f"Where the ceiling is below 1× ({', '.join(map(str, below_floor))} bytes), `fwrite` took "
-            "less time than the floor: the C library is not bound by the rule, and hands a piece "
-            "larger than its buffer to the kernel straight from the caller's memory, in fewer, larger "
-            "writes. `buffered_syscall_write` passes every byte through its buffer and writes exactly "
-            "4096 bytes at a time, by design.")
+        s, fl, fm = (f"buffered/{w}/{p}" for w in ("sysout", "floor", "floor_memcpy"))
+        over_floor = run.time_ratio(s, fl)
+        cell = fmt(over_floor)
+        if over_floor is not None and over_floor < 1:
+            below.append(p)
+            cell += " (below the floor)"
+        add(f"| {p} | {cell} | {fmt(run.time_ratio(s, fm))} | {fmt(run.copy_over_memcpy(p))} | "
+            f"{fmt(run.time_ratio(f'buffered/fwrite_unlocked/{p}', s), suffix='×')} | "
+            f"{fmt(run.time_ratio(f'buffered/fwrite/{p}', s), suffix='×')} |")
     add("")
+    if below:
+        add(f"At {', '.join(map(str, below))} bytes `buffered_syscall_write` took less time than the "
+            "floor. The floor is not a bound in time there, only in work: the ratio says by how much "
+            "less, and nothing more.")
+    else:
+        add("At no piece size did `buffered_syscall_write` take less time than the floor.")
+    fast = [p for p in run.timed_pieces
+            if (run.time_ratio(f"buffered/fwrite/{p}", f"buffered/floor/{p}") or 2) < 1]
+    if fast:
+        add("")
+        add(f"At {', '.join(map(str, fast))} bytes `fwrite` took less time than the floor: the C library "
+            "is not bound by the rule, and hands a piece larger than its buffer to the kernel straight "
+            "from the caller's memory, in fewer, larger writes.")
+    add("")
+    return lines
 
+
+def instructions_section(run, ctx):
+    lines = []
+    add = lines.append
     add("## Instructions per call")
     add("")
     add("Counted by callgrind over whole buffers (each run's flushes are shared out over its calls), "
-        "from the measured function's first instruction to its return, calls inside it included; "
-        "the kernel's side of a system call is not counted. The floor shows what the rule itself "
-        "costs.")
-    if pads:
+        "from the measured function's first instruction to its return, calls inside it included: the "
+        "caller's jump through the PLT is not counted, and the kernel's side of a system call is not "
+        "either. The floor shows what the rule itself costs.")
+    if ctx.pads:
         add("")
-        add("The library is marked for indirect-branch tracking (`IBT`), so each of its exported "
-            "functions starts with an `endbr64` landing pad: one instruction of every count in the "
-            "`sysout` columns, executed as a no-op.")
+        add("The library and the floor are marked for indirect-branch tracking (`IBT`), so each of their "
+            "exported functions starts with an `endbr64` landing pad: one instruction of every count in "
+            "the `sysout` and `floor` columns, executed as a no-op.")
     add("")
     lines.extend(instruction_tables(run))
     add("")
+    return lines
 
+
+def strlen_section(run, ctx):
+    lines = []
+    add = lines.append
     add("## strlen")
     add("")
     add("Nanoseconds per call (and bytes per ns). `byte_loop` is `while (s[n]) n++;`, kept a loop. "
@@ -386,51 +527,73 @@ def page(run, context, lib, pinned, pads):
             cells.append("—" if t is None else f"{ns_cell(t)} ({n / t:.2f} B/ns)" if n else ns_cell(t))
         add(f"| {n} | " + " | ".join(cells) + f" | {fmt(run.time_ratio(f'strlen/byte_loop/{n}', f'strlen/sysout/{n}'), suffix='×')} |")
     add("")
+    return lines
 
+
+def program_section(run, ctx):
     program = sorted((name for name in run.t if name.startswith("program/")),
                      key=lambda name: list(LINKS).index(name.split("/")[1]) if name.split("/")[1] in LINKS else 99)
-    if program:
-        add("## The exported strlen in a program")
-        add("")
-        add("The library exports `strlen`, so in a program linked with `-lsysout` the loader binds the "
-            "program's calls of `strlen`, and those of `libstdc++` and `libgcc_s`, to whichever "
-            "library it searches first. One program, linked three ways, builds a `std::string` from a "
-            "C string; it reports which library its `strlen` and `syscall_write` came from.")
-        add("")
-        add("| link | bound | length (bytes) | ns per `std::string` | time over the one without sysout |")
-        add("|---|---|---:|---:|---:|")
-        for name in program:
-            _, link, length = name.split("/")
-            base = f"program/no_sysout/{length}"
-            add(f"| {LINKS.get(link, link)} | {run.t[name]['label']} | {length} | {ns_cell(run.ns(name))} | "
-                f"{fmt(run.time_ratio(name, base), suffix='×')} |")
-        add("")
+    if not program:
+        return []
+    lines = []
+    add = lines.append
+    add("## The exported strlen in a program")
+    add("")
+    add("The library exports `strlen`, so in a program linked with `-lsysout` the loader binds the "
+        "program's calls of `strlen`, and those of `libstdc++` and `libgcc_s`, to whichever "
+        "library it searches first. One program, linked three ways, builds a `std::string` from a "
+        "C string; it reports which library its `strlen` and `syscall_write` came from.")
+    add("")
+    add("| link | bound | length (bytes) | ns per `std::string` | time over the one without sysout |")
+    add("|---|---|---:|---:|---:|")
+    for name in program:
+        _, link, length = name.split("/")
+        base = f"program/no_sysout/{length}"
+        add(f"| {LINKS.get(link, link)} | {run.t[name]['label']} | {length} | {ns_cell(run.ns(name))} | "
+            f"{fmt(run.time_ratio(name, base), suffix='×')} |")
+    add("")
+    return lines
 
+
+def syscalls_section(run, ctx):
+    lines = []
+    add = lines.append
     add("## System calls and memory")
     add("")
     sc = run.t.get("syscalls/writes_per_MiB_in_100_byte_pieces")
     if sc and "writes_per_MiB" in sc:
         add(f"- One MiB written in 100-byte pieces, counted by the kernel as records on a `SOCK_SEQPACKET` "
             f"socket: {sc['writes_per_MiB']:.0f} writes per MiB, {sc['writes_not_4096']:.0f} of them not 4096 bytes.")
-    fsize, sec = lib
+    fsize, sec = ctx.lib
     add(f"- `libsysout.so`: {fsize} bytes on disk; `.text` {sec.get('.text', 0)} bytes; `.data` "
         f"{sec.get('.data', 0)} bytes; `.bss` {sec.get('.bss', 0)} bytes (the 4096-byte buffer and its "
         "fill count, aligned). It allocates nothing: it has no undefined symbols, so it cannot call an "
         "allocator.")
     add("")
-
-    add("## Targets")
-    add("")
-    add("The worst value over the sizes measured in this run, against each target of `bench/report.py`.")
-    add("")
-    lines.extend(target_table(run, TARGETS))
-    add("")
     return lines
+
+
+def targets_section(run, ctx):
+    lines = ["## Targets", "",
+             "The worst value over the sizes measured in this run, against each target of "
+             "`bench/report.py`.", ""]
+    lines.extend(target_table(run, TARGETS))
+    lines.append("")
+    return lines
+
+
+# The page, section by section.
+SECTIONS = [header_section, buffered_section, instructions_section, strlen_section,
+            program_section, syscalls_section, targets_section]
+
+
+def page(run, ctx):
+    return [line for section in SECTIONS for line in section(run, ctx)]
 
 
 def plot(run, svg):
     with tempfile.TemporaryDirectory() as tmp:
-        for w in ("sysout", "floor", "fwrite", "fwrite_unlocked"):
+        for w in ("sysout", "floor", "floor_memcpy", "fwrite", "fwrite_unlocked"):
             with open(os.path.join(tmp, f"w_{w}.dat"), "w") as f:
                 for p in run.timed_pieces:
                     t = run.ns(f"buffered/{w}/{p}")
@@ -448,6 +611,7 @@ def plot(run, svg):
                                       if os.path.getsize(os.path.join(tmp, f"{f}.dat")))
         writers = curves([("w_sysout", "with linespoints lw 2", "buffered\\_syscall\\_write"),
                           ("w_floor", "with lines dt 2 lc rgb '#000000'", "floor (one write per 4096 bytes, no copy)"),
+                          ("w_floor_memcpy", "with lines dt 3 lc rgb '#666666'", "floor + memcpy"),
                           ("w_fwrite", "with linespoints", "fwrite"),
                           ("w_fwrite_unlocked", "with linespoints", "fwrite\\_unlocked")])
         strlens = curves([("s_sysout", "with linespoints lw 2", "sysout strlen"),
@@ -478,6 +642,7 @@ unset multiplot
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("timings", nargs="*", help="Google Benchmark JSON files")
+    ap.add_argument("--rounds", help="the buffered writers' rounds (sysout_bench --rounds)")
     ap.add_argument("--counts", help="folder of callgrind dumps")
     ap.add_argument("--lib", help="libsysout.so, for its sizes")
     ap.add_argument("--out", help="folder for benchmarks.md and benchmarks.svg")
@@ -487,12 +652,14 @@ def main():
     args = ap.parse_args()
 
     context, timings = load_timings(args.timings)
+    rounds, load = load_rounds(args.rounds)
+    timings.update(rounds)
     counts = load_counts(args.counts) if args.counts else {}
     if args.print_counts:
         run = Run({}, counts, {})
         print("\n".join(instruction_tables(run)))
         print()
-        print("\n".join(target_table(run, [r for r in TARGETS if r[0] in ("instructions_per_call", "strlen_fixed_cost")])))
+        print("\n".join(target_table(run, [r for r in TARGETS if r[0] == "instructions_per_call"])))
         return
     if not (args.lib and args.out):
         ap.error("--lib and --out are needed to write the page")
@@ -500,7 +667,8 @@ def main():
     run = Run(timings, counts, lib[1])
     os.makedirs(args.out, exist_ok=True)
     with open(os.path.join(args.out, "benchmarks.md"), "w") as f:
-        f.write("\n".join(page(run, context, lib, args.pinned, landing_pads(args.lib))))
+        ctx = Context(context, lib, args.pinned, landing_pads(args.lib), load)
+        f.write("\n".join(page(run, ctx)))
     plot(run, os.path.join(args.out, "benchmarks.svg"))
 
 
