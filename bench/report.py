@@ -482,9 +482,8 @@ def buffered_section(run, ctx):
             if (run.time_ratio(f"buffered/fwrite/{p}", f"buffered/floor/{p}") or 2) < 1]
     if fast:
         add("")
-        add(f"At {', '.join(map(str, fast))} bytes `fwrite` took less time than the floor: the C library "
-            "is not bound by the rule, and hands a piece larger than its buffer to the kernel straight "
-            "from the caller's memory, in fewer, larger writes.")
+        add(f"At {', '.join(map(str, fast))} bytes `fwrite` took less time than the floor, which makes "
+            "one `write(2)` per 4096 bytes: `fwrite` is not bound to that rule.")
     add("")
     return lines
 
@@ -515,8 +514,8 @@ def strlen_section(run, ctx):
     add("## strlen")
     add("")
     add("Nanoseconds per call (and bytes per ns). `byte_loop` is `while (s[n]) n++;`, kept a loop. "
-        "The C library's `strlen` is shown for reference only: it reads whole aligned words and vectors, "
-        "past the terminator, which this library's `strlen` must not.")
+        "The C library's `strlen` is shown for reference only: it is not bound, as this library's is, "
+        "to read nothing past the terminator.")
     add("")
     add("| length | " + " | ".join(f"`{s}`" for s in STRLENS) + " | `sysout` vs `byte_loop` |")
     add("|---:|" + "---:|" * (len(STRLENS) + 1))
