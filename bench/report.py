@@ -396,19 +396,32 @@ def header_section(run, ctx):
     if context.get("load_avg"):
         loads.append(f"{context['load_avg'][0]:.2f} when the other timed cases started")
     add(f"- Timed cases {pin}" + (f"; {', '.join(loads)}" if loads else "") + ".")
-    cvs = [c["cv"] * 100 for name, c in run.t.items() if "cv" in c and name.startswith("buffered/")]
-    spreads = [sp for p in run.timed_pieces
-               for sp in [run.ratio_spread(f"buffered/sysout/{p}", f"buffered/floor/{p}")] if sp]
-    if cvs:
-        add(f"- Spread: from round to round the time of one case varied by {statistics.median(cvs):.1f} % "
-            f"in the median case and by up to {max(cvs):.1f} % (coefficient of variation)"
-            + (f"; the ratios round by round varied less: the middle half of `sysout`'s time over the "
-               f"floor's lay within ±{max((hi - lo) / 2 / mid for lo, mid, hi in spreads) * 100:.1f} % "
-               "of its median at every piece size" if spreads else "") + ".")
+    spreads = [half_spread(c["rounds"]) for name, c in run.t.items() if len(c.get("rounds", [])) >= 4]
+    ratio_spreads = [(hi - lo) / 2 / mid * 100 for p in run.timed_pieces
+                     for lo, mid, hi in [run.ratio_spread(f"buffered/sysout/{p}", f"buffered/floor/{p}")
+                                         or (0, 0, 0)] if mid]
+    if spreads:
+        add(f"- Spread: the middle half of one case's rounds lay within ±{statistics.median(spreads):.1f} % "
+            f"of its median in the median case, and within ±{max(spreads):.1f} % at worst"
+            + (f"; that of `sysout`'s time over the floor's, round by round, within "
+               f"±{statistics.median(ratio_spreads):.1f} % of its median in the median case and "
+               f"±{max(ratio_spreads):.1f} % at worst" if ratio_spreads else "")
+            + ". A ratio closer to its bound than that may fall on either side of it in another run.")
+    else:
+        cvs = [c["cv"] * 100 for c in run.t.values() if "cv" in c]
+        if cvs:
+            add(f"- Spread: the repetitions of one case differed by {statistics.median(cvs):.1f} % in the "
+                f"median case and by up to {max(cvs):.1f} % (coefficient of variation).")
     add("")
     add("![ns per call against piece size, and strlen bytes per ns against length](benchmarks.svg)")
     add("")
     return lines
+
+
+def half_spread(values):
+    """Half the interquartile range, as a percentage of the median."""
+    q = statistics.quantiles(values, n=4)
+    return (q[2] - q[0]) / 2 / statistics.median(values) * 100
 
 
 def string_moves():
