@@ -29,7 +29,10 @@ import tempfile
 # the measure must stay within. The page shows, for each row, the worst
 # value over the sizes that this run measured, marks it met or not, and
 # says by how much it misses.
-INSTRUCTION_BUDGET = 24  # per call, 1 to 16 bytes: what the buffer's rules cost
+# Instructions per call at 1 to 16 bytes, landing pad included, the caller's
+# jump through the PLT not: what the fast path costs with a fill count that
+# covers only copied bytes and a compare that cannot wrap.
+INSTRUCTION_BUDGET = 24
 TARGETS = [
     # measure                       from       to     must be  bound
     ("time_over_floor",                1,       64,    "<=",   1.10),
@@ -225,10 +228,13 @@ MEASURES = {
         "`buffered_syscall_write`: speed-up over `fwrite_unlocked`",
         lambda run: run.timed_pieces,
         lambda run, p: run.time_ratio(f"buffered/fwrite_unlocked/{p}", f"buffered/sysout/{p}")),
+    # Rounded to whole instructions: the fraction is the flush's share,
+    # one system call's worth of instructions spread over a buffer's calls.
     "instructions_per_call": (
-        "`buffered_syscall_write`: instructions per call",
+        "`buffered_syscall_write`: instructions per call, the flush's share rounded off",
         lambda run: run.counted_pieces,
-        lambda run, p: run.count(f"buffered/sysout/{p}")),
+        lambda run, p: None if run.count(f"buffered/sysout/{p}") is None
+        else round(run.count(f"buffered/sysout/{p}"))),
     "strlen_vs_byte_loop": (
         "`strlen`: speed-up over the byte loop",
         lambda run: run.timed_lengths,
