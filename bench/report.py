@@ -32,7 +32,7 @@ import tempfile
 # Instructions per call at 1 to 16 bytes, landing pad included, the caller's
 # jump through the PLT not: what the fast path costs with a fill count that
 # covers only copied bytes and a compare that cannot wrap.
-INSTRUCTION_BUDGET = 24
+INSTRUCTION_BUDGET = 22
 TARGETS = [
     # measure                       from       to     must be  bound
     ("time_over_floor",                1,       64,    "<=",   1.10),
