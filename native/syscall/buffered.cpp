@@ -107,7 +107,9 @@ sysout_ssize_t buffered_syscall_write(int fd, const char *buf, sysout_size_t cou
             count_copied(end);
             return static_cast<sysout_ssize_t>(count);
         }
-        if (count < syscall_buf_size) {
+        // A zero count comes here too (copy_short takes no class for it),
+        // and leaves by the way out below, which copies nothing.
+        if (count - 1 < syscall_buf_size - 1) {
             copy_long(syscall_buf + len, buf, count);
             count_copied(end);
             return static_cast<sysout_ssize_t>(count);

@@ -85,34 +85,35 @@ template <class Block>
 #endif
 
 // The size classes up to 32 bytes: copies n bytes from s to d and returns
-// true, or, for a longer piece, reads and writes nothing and returns false.
+// true, or, for a longer piece or an empty one, reads and writes nothing
+// and returns false.
 // 1 to 3 bytes are tested first, and laid out as the straight path:
 // they are the commonest pieces, and the ones on which each further
 // test weighs the most. From there on the tests halve the sizes left,
 // so that no piece of 4 to 32 bytes pays more than three of them.
 [[gnu::always_inline]] inline bool copy_short(char *d, const char *s, sysout_size_t n) {
-    if (__builtin_expect(n < 4, 1)) {
-        if (n != 0) {
-            // 1 to 3 bytes: first, middle and last cover them all. (Each
-            // inlined copy has its own branches here, and the one that tops
-            // up a buffer always has room, so its n is never 0.)
-            const char first = s[0];
-            const char middle = s[n / 2];
-            const char last = s[n - 1];
-            d[0] = first;
-            d[n / 2] = middle;
-            d[n - 1] = last;
-        }
+    // The classes are tested on n - 1, in which a zero n wraps to the top:
+    // it matches none of them and takes the way out below, so that the
+    // commonest pieces, 1 to 3 bytes, pay one test rather than two.
+    const sysout_size_t m = n - 1;
+    if (__builtin_expect(m < 3, 1)) {
+        // 1 to 3 bytes: first, middle and last cover them all.
+        const char first = s[0];
+        const char middle = s[n / 2];
+        const char last = s[m];
+        d[0] = first;
+        d[n / 2] = middle;
+        d[m] = last;
         return true;
     }
-    if (n < 16) {
-        if (n < 8)
+    if (m < 15) {
+        if (m < 7)
             copy_head_and_tail<block4>(d, s, n);
         else
             copy_head_and_tail<block8>(d, s, n);
         return true;
     }
-    if (n <= 32) {
+    if (m < 32) {
         copy_head_and_tail<block16>(d, s, n);
         return true;
     }
@@ -146,7 +147,10 @@ template <class Block>
 // block is loaded before it is stored the result is what a forward byte
 // copy gives. Nothing outside the n bytes is read; a zero n reads nothing.
 [[gnu::always_inline]] inline void copy_into(char *d, const char *s, sysout_size_t n) {
-    if (!copy_short(d, s, n)) copy_long(d, s, n);
+    // A zero n is tested for only here, off the common path. (Each inlined
+    // copy has its own branches, and the one that tops up a buffer always
+    // has room, so its n is never 0.)
+    if (!copy_short(d, s, n) && n != 0) copy_long(d, s, n);
 }
 
 }  // namespace sysout::detail
