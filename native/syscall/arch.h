@@ -14,7 +14,10 @@
 //     the kernel's result as the library reports it: a count, or a negated
 //     error number from -4095 to -1. A processor that
 //     signals errors another way (a flag beside a positive number) turns
-//     them into that form here.
+//     them into that form here;
+//   and, only where the compiler's __builtin_trap would call abort (which
+//   the library does not have), SYSOUT_ARCH_TRAP(): a statement that stops
+//   the process.
 // The rest of the library is written against these two numbers and two
 // functions. A new processor is one such file, its line below, and its row
 // in cmake/processors.txt (compiler, emulator, hardening flags, and what
@@ -22,22 +25,36 @@
 #ifndef SYSOUT_ARCH_H
 #define SYSOUT_ARCH_H
 
-#if defined(__x86_64__) && !defined(__ILP32__)
+#if defined(__x86_64__)
 #  include "arch/x86_64.h"
 #elif defined(__aarch64__) && !defined(__ILP32__)
 #  include "arch/aarch64.h"
-#elif defined(__riscv) && __riscv_xlen == 64
-#  include "arch/riscv64.h"
+#elif defined(__riscv)
+#  include "arch/riscv.h"
 #elif defined(__i386__)
 #  include "arch/i386.h"
 #elif defined(__arm__) && defined(__ARM_EABI__)
 #  include "arch/arm.h"
-#elif defined(__powerpc64__) && defined(__LITTLE_ENDIAN__) && _CALL_ELF == 2
-#  include "arch/ppc64le.h"
+#elif defined(__powerpc__)
+#  include "arch/powerpc.h"
 #elif defined(__s390x__)
 #  include "arch/s390x.h"
-#elif defined(__mips__) && (_MIPS_SIM == _ABI64 || _MIPS_SIM == _ABIO32)
+#elif defined(__mips__)
 #  include "arch/mips.h"
+#elif defined(__alpha__)
+#  include "arch/alpha.h"
+#elif defined(__hppa__) && !defined(__LP64__)
+#  include "arch/hppa.h"
+#elif defined(__m68k__)
+#  include "arch/m68k.h"
+#elif defined(__sparc__)
+#  include "arch/sparc.h"
+#elif defined(__sh__) && defined(__LITTLE_ENDIAN__)
+#  include "arch/sh.h"
+#elif defined(__loongarch__) && __loongarch_grlen == 64
+#  include "arch/loongarch64.h"
+#elif defined(__hexagon__)
+#  include "arch/hexagon.h"
 #else
 #  error "sysout: no system-call header for this processor"
 #endif

@@ -26,7 +26,11 @@ constexpr sysout_ssize_t kernel_eintr = -4;
     arch_syscall1(SYSOUT_NR_exit_group, static_cast<long>(code));
     // exit_group does not come back; should it ever, stop here rather than
     // run on into whatever code follows.
+#ifdef SYSOUT_ARCH_TRAP
+    SYSOUT_ARCH_TRAP();
+#else
     __builtin_trap();
+#endif
 }
 
 }  // namespace sysout::detail

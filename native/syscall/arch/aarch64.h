@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// System calls on Linux aarch64.
+// System calls on Linux aarch64, little- or big-endian.
 //
 // Calling convention: the call number goes in x8 and the arguments in x0,
 // x1, x2 (up to x5); `svc #0` returns the result in x0 and preserves every

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// System calls on Linux arm (EABI), for armhf and armel alike.
+// System calls on Linux arm (EABI), for armhf and armel alike, and for
+// big-endian arm (BE8: data big-endian, code little-endian).
 //
 // Calling convention: the call number goes in r7 and the arguments in r0,
 // r1, r2 (up to r6); `svc #0` returns the result in r0 and preserves every

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// System calls on Linux mips: mips64el with the n64 ABI, mipsel and mips
-// (big-endian) with o32.
+// System calls on Linux mips, either byte order, release 2 or 6: the o32,
+// n32 and n64 ABIs.
 //
 // Calling convention: the call number goes in v0 ($2) and the arguments in
 // a0, a1, a2 ($4 to $6); `syscall` returns the result in v0. An error is
@@ -8,12 +8,14 @@
 // the error number, positive, in v0. The functions below negate it, so the
 // library sees -errno as on every other processor.
 //
-// `syscall` may change $1 (at), $3 (v1), $8 to $15, $24, $25 (t9), hi and
-// lo; it writes a3 on every call, so a3 is an output.
+// `syscall` may change $1 (at), $3 (v1), $8 to $15, $24, $25 (t9), and hi
+// and lo where they exist (release 6 has none); it writes a3 on every call,
+// so a3 is an output.
 //
-// The two ABIs number their system calls from different bases (n64 from
-// 5000, o32 from 4000). long is 64 bits wide on n64 and 32 on o32, as wide
-// as the registers that carry it in each.
+// The three ABIs number their system calls from different bases (o32 from
+// 4000, n64 from 5000, n32 from 6000). long is 64 bits wide on n64 and 32
+// on o32 and n32 (whose registers are 64 bits wide, with every 32-bit value
+// held sign-extended, as the kernel reads it).
 #ifndef SYSOUT_ARCH_MIPS_H
 #define SYSOUT_ARCH_MIPS_H
 
@@ -23,13 +25,21 @@
 #elif _MIPS_SIM == _ABIO32
 #  define SYSOUT_NR_write 4004
 #  define SYSOUT_NR_exit_group 4246
+#elif _MIPS_SIM == _ABIN32
+#  define SYSOUT_NR_write 6001
+#  define SYSOUT_NR_exit_group 6205
 #else
 #  error "sysout: no system-call numbers for this mips ABI"
 #endif
 
-#define SYSOUT_MIPS_CLOBBERS                                                                  \
-  "$1", "$3", "$8", "$9", "$10", "$11", "$12", "$13", "$14", "$15", "$24", "$25", "hi", "lo", \
-      "memory"
+#if __mips_isa_rev >= 6
+#  define SYSOUT_MIPS_CLOBBERS \
+    "$1", "$3", "$8", "$9", "$10", "$11", "$12", "$13", "$14", "$15", "$24", "$25", "memory"
+#else
+#  define SYSOUT_MIPS_CLOBBERS                                                                  \
+    "$1", "$3", "$8", "$9", "$10", "$11", "$12", "$13", "$14", "$15", "$24", "$25", "hi", "lo", \
+        "memory"
+#endif
 
 namespace sysout::detail {
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// System calls on Linux ppc64le (64-bit, little-endian, ELFv2).
+// System calls on Linux powerpc: ppc64le (ELFv2), ppc64 (big-endian, ELFv1)
+// and 32-bit powerpc (big-endian), which enter the kernel alike.
 //
 // Calling convention: the call number goes in r0 and the arguments in r3,
 // r4, r5 (up to r8); `sc` returns the result in r3. An error is not a
@@ -10,9 +11,10 @@
 //
 // `sc` may change r0 and r4 to r12, ctr, xer and cr0 (the registers that a
 // call may clobber, less r3, which carries the result). The arguments'
-// registers are among them, so they are outputs as well as inputs.
-#ifndef SYSOUT_ARCH_PPC64LE_H
-#define SYSOUT_ARCH_PPC64LE_H
+// registers are among them, so they are outputs as well as inputs. long is
+// as wide as the registers: 64 bits on ppc64, 32 on powerpc.
+#ifndef SYSOUT_ARCH_POWERPC_H
+#define SYSOUT_ARCH_POWERPC_H
 
 #define SYSOUT_NR_write 4
 #define SYSOUT_NR_exit_group 234

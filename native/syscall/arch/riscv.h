@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
-// System calls on Linux riscv64.
+// System calls on Linux riscv64 and riscv32.
 //
 // Calling convention: the call number goes in a7 and the arguments in a0,
 // a1, a2 (up to a5); `ecall` returns the result in a0 and preserves every
 // other register. A result from -4095 to -1 is an error number, negated.
-// riscv64 uses the generic system-call table: write is 64, exit_group 94.
-#ifndef SYSOUT_ARCH_RISCV64_H
-#define SYSOUT_ARCH_RISCV64_H
+// Both use the generic system-call table: write is 64, exit_group 94. long
+// is as wide as the registers: 64 bits on riscv64, 32 on riscv32.
+#ifndef SYSOUT_ARCH_RISCV_H
+#define SYSOUT_ARCH_RISCV_H
 
 #define SYSOUT_NR_write 64
 #define SYSOUT_NR_exit_group 94
