@@ -23,8 +23,12 @@
 #define SYSOUT_NR_exit_group 188
 
 // Enters the kernel and turns carry plus +errno into -errno.
+// (v8plus, a v9 processor running 32-bit code, has the predicted branch;
+// using it marks the object v8plus, as the compiler's own code does.)
 #if defined(__arch64__)
 #  define SYSOUT_SPARC_TRAP "ta 0x6d\n\tbcc,pt %%xcc, 1f\n\tnop\n\tneg %%o0\n1:"
+#elif defined(__sparc_v9__)
+#  define SYSOUT_SPARC_TRAP "t 0x10\n\tbcc,pt %%icc, 1f\n\tnop\n\tneg %%o0\n1:"
 #else
 #  define SYSOUT_SPARC_TRAP "t 0x10\n\tbcc 1f\n\tnop\n\tneg %%o0\n1:"
 #endif
