@@ -1,14 +1,20 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
-"""Runs contract_test under qemu-user's -strace and checks the kernel's side.
+"""Runs a libc-free program under qemu-user's -strace and checks the kernel's side.
+
+    strace_test.py contract EMULATOR PROGRAM
+    strace_test.py demo EMULATOR PROGRAM DEMO_LINES_H
 
 qemu logs every system call that the guest makes, with its arguments and
-result. The program's writes must be exactly these, in this order, and it
-must make no other system call than its exit_group(0); its standard output
-must be the pattern that contract_test.c writes.
-
-usage: strace_test.py EMULATOR PROGRAM
+result. The program's writes must be exactly those below, in this order,
+with no other system call than its exit_group, and its standard output
+exactly the bytes it must write:
+  contract  contract_test.c: its steps, its exit status 0, and the pattern
+            that it writes;
+  demo      examples/demo.c: its lines, read from demo_lines.h, all of them
+            in one write, and the status that header gives.
 """
+import codecs
 import re
 import subprocess
 import sys
@@ -16,14 +22,52 @@ import sys
 BUF = 4096
 EBADF = 9
 
-# (descriptor, count, result) of each write, in order. The writes to
-# descriptor -1 are the program's marks between its steps (count: the step),
-# which the kernel refuses with EBADF.
+CALL = re.compile(r"^\d+ (\w+)\((.*?)\)(?: = (-?\d+)(?: errno=(\d+).*)?)?$")
+
+
+def run_logged(emulator, program):
+    """The exit status, the writes as (descriptor, count, result), the
+    other calls as (name, arguments), standard output, and the log's lines
+    that are no system call."""
+    run = subprocess.run([emulator, "-strace", program], stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE, timeout=60)
+    writes, others, stray = [], [], []
+    for line in run.stderr.decode(errors="replace").splitlines():
+        m = CALL.match(line)
+        if not m:
+            if line.strip():
+                stray.append(f"not a system call in the log: {line!r}")
+            continue
+        name, args, result, errno = m.groups()
+        if name == "write":
+            fd, _, count = args.split(",")
+            writes.append((int(fd), int(count, 0), -int(errno) if errno else int(result)))
+        else:
+            others.append((name, args))
+    return run.returncode, writes, others, run.stdout, stray
+
+
+def compare(what, got, want):
+    return [] if got == want else [f"{what}:\n  got      {got}\n  expected {want}"]
+
+
+def compare_output(got, want):
+    if got == want:
+        return []
+    first = next((i for i, (a, b) in enumerate(zip(got, want)) if a != b), min(len(got), len(want)))
+    return [f"standard output: {len(got)} bytes, expected {len(want)}; "
+            f"first difference at byte {first}"]
+
+
+# --- contract_test.c ---
+
+# The writes to descriptor -1 are the program's marks between its steps
+# (count: the step), which the kernel refuses with EBADF.
 def mark(step):
     return (-1, step, -EBADF)
 
 
-EXPECTED_WRITES = [
+CONTRACT_WRITES = [
     mark(1),
     (1, 7, 7),              # the direct write, at once
     mark(2),                # 4095 bytes: none written yet
@@ -37,13 +81,11 @@ EXPECTED_WRITES = [
     mark(6),                # the flush of an empty buffer: nothing
 ]
 
-# What contract_test.c says about its exit status.
-FAILURES = {10: "syscall_write(-1, ...) did not return -9",
-            11: "syscall_write did not return its count",
-            12: "buffered_syscall_write did not return its count",
-            13: "strlen counted wrong"}
-
-CALL = re.compile(r"^\d+ (\w+)\((.*?)\)(?: = (-?\d+)(?: errno=(\d+).*)?)?$")
+# What contract_test.c's exit status says.
+CONTRACT_FAILURES = {10: "syscall_write(-1, ...) did not return -9",
+                     11: "syscall_write did not return its count",
+                     12: "buffered_syscall_write did not return its count",
+                     13: "strlen counted wrong"}
 
 
 def pattern_byte(i):
@@ -51,51 +93,51 @@ def pattern_byte(i):
     return (i * 167 + (i >> 8) * 59 + 29) & 0xFF
 
 
-def main(emulator, program):
-    run = subprocess.run([emulator, "-strace", program], stdout=subprocess.PIPE,
-                         stderr=subprocess.PIPE, timeout=60)
-    problems = []
-    if run.returncode != 0:
-        problems.append("exit status %d: %s" % (run.returncode,
-                                                FAILURES.get(run.returncode, "see contract_test.c")))
+def check_contract(emulator, program):
+    status, writes, others, out, problems = run_logged(emulator, program)
+    if status != 0:
+        problems.append(f"exit status {status}: {CONTRACT_FAILURES.get(status, 'see contract_test.c')}")
+    problems += compare("writes (descriptor, count, result)", writes, CONTRACT_WRITES)
+    problems += compare("other system calls", others, [("exit_group", "0")])
+    total = sum(count for fd, count, _ in CONTRACT_WRITES if fd == 1)
+    return problems + compare_output(out, bytes(pattern_byte(i) for i in range(total)))
 
-    calls = []
-    for line in run.stderr.decode(errors="replace").splitlines():
-        m = CALL.match(line)
-        if m:
-            calls.append(m.groups())
-        elif line.strip():
-            problems.append("unexpected line in the log: %r" % line)
 
-    writes = []
-    rest = []
-    for name, args, result, errno in calls:
-        if name == "write":
-            fd, _, count = args.split(",")
-            res = -int(errno) if errno is not None else int(result)
-            writes.append((int(fd), int(count, 0), res))
-        else:
-            rest.append((name, args))
-    if writes != EXPECTED_WRITES:
-        problems.append("writes (descriptor, count, result):\n  got      %s\n  expected %s"
-                        % (writes, EXPECTED_WRITES))
-    if rest != [("exit_group", "0")]:
-        problems.append("other system calls: %s (expected only exit_group(0))" % rest)
+# --- the demo ---
 
-    total = sum(count for fd, count, res in EXPECTED_WRITES if fd == 1)
-    want = bytes(pattern_byte(i) for i in range(total))
-    if run.stdout != want:
-        first = next((i for i, (a, b) in enumerate(zip(run.stdout, want)) if a != b),
-                     min(len(run.stdout), len(want)))
-        problems.append("standard output: %d bytes, expected %d; first difference at byte %d"
-                        % (len(run.stdout), len(want), first))
+def demo_lines(header):
+    """The demo's output and exit status, as demo_lines.h gives them."""
+    text = open(header).read()
+    status = int(re.search(r"#define DEMO_EXIT_STATUS (\d+)", text).group(1))
+    body = re.search(r"#define DEMO_LINES((?:.*\\\n)*.*)", text).group(1)
+    out = ""
+    for m in re.finditer(r'"((?:[^"\\]|\\.)*)"|DEMO_STATUS_TEXT\(DEMO_EXIT_STATUS\)', body):
+        out += codecs.decode(m.group(1), "unicode_escape") if m.group(1) is not None else str(status)
+    return out.encode(), status
 
+
+def check_demo(emulator, program, header):
+    want, want_status = demo_lines(header)
+    status, writes, others, out, problems = run_logged(emulator, program)
+    if status != want_status:
+        problems.append(f"exit status {status}, not {want_status}")
+    problems += compare("writes (descriptor, count, result)", writes, [(1, len(want), len(want))])
+    problems += compare("other system calls", others, [("exit_group", str(want_status))])
+    return problems + compare_output(out, want)
+
+
+def main(argv):
+    if len(argv) == 4 and argv[1] == "contract":
+        problems = check_contract(argv[2], argv[3])
+    elif len(argv) == 5 and argv[1] == "demo":
+        problems = check_demo(argv[2], argv[3], argv[4])
+    else:
+        sys.exit(__doc__)
     for p in problems:
         print(p)
+    print("FAILED" if problems else "passed")
     return 1 if problems else 0
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
-        sys.exit(__doc__)
-    sys.exit(main(sys.argv[1], sys.argv[2]))
+    sys.exit(main(sys.argv))
