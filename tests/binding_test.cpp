@@ -11,6 +11,7 @@
 //               names stay out of the global search.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <gnu/lib-names.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -41,7 +42,9 @@ const void *programs_strlen() {
 // start (libstdc++, libgcc_s) binds its own calls to.
 const void *global_strlen() { return dlsym(RTLD_DEFAULT, "strlen"); }
 
-constexpr const char *kCLibrary = "libc.so.6";
+// The C library's file name: libc.so.6 on most processors, libc.so.6.1 on
+// alpha.
+constexpr const char *kCLibrary = LIBC_SO;
 constexpr const char *kSysout = "libsysout.so";
 
 #if defined(SYSOUT_BINDING_DEFAULT)

@@ -41,7 +41,9 @@ void take_backtrace(int) {
 void *volatile caller_return;
 
 [[gnu::noinline]] ssize_t blocked_write(int fd, const char *buf, size_t n) {
-    caller_return = __builtin_return_address(0);
+    // (sparc's return address register holds the call's own address; the
+    // unwinder reports where the call returns to, 8 bytes on.)
+    caller_return = __builtin_extract_return_addr(__builtin_return_address(0));
     const ssize_t r = syscall_write(fd, buf, n);
     __asm__ volatile("" ::: "memory");  // not a tail call: keep this frame
     return r;
@@ -64,11 +66,13 @@ bool in_library(void *pc) {
 }
 
 TEST(Unwind, ABacktraceFromASignalReachesTheCallersOfABlockedWrite) {
-#if defined(SYSOUT_TEST_EMULATOR) && (defined(__i386__) || defined(__powerpc64__))
+#if defined(SYSOUT_TEST_EMULATOR) && \
+    (defined(__i386__) || defined(__powerpc__) || defined(__hppa__))
     // There the unwinder misreads the signal frame that qemu-user builds
-    // around a blocked system call: on ppc64el it finds no pc in the
-    // library, and on i386 the program ends in std::terminate after the
-    // handler returns. On i386 the test passes on the real kernel.
+    // around a blocked system call: on ppc64el and hppa it finds no pc in
+    // the library, on 32-bit powerpc it aborts, and on i386 the program
+    // ends in std::terminate after the handler returns. On i386 the test
+    // passes on the real kernel.
     GTEST_SKIP() << "qemu-user's signal frame around a blocked system call is not one the unwinder "
                     "reads here";
 #endif
