@@ -97,12 +97,14 @@ template <class Block>
     // commonest pieces, 1 to 3 bytes, pay one test rather than two.
     const sysout_size_t m = n - 1;
     if (__builtin_expect(m < 3, 1)) {
-        // 1 to 3 bytes: first, middle and last cover them all.
+        // 1 to 3 bytes: first, middle and last cover them all. (The middle
+        // is found by a shift: clang at -O0 divides even by 2 with a call,
+        // which on arm goes to the runtime's __aeabi_uidiv.)
         const char first = s[0];
-        const char middle = s[n / 2];
+        const char middle = s[n >> 1];
         const char last = s[m];
         d[0] = first;
-        d[n / 2] = middle;
+        d[n >> 1] = middle;
         d[m] = last;
         return true;
     }
