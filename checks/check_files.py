@@ -33,11 +33,15 @@ EXPORTS = {"syscall_write", "syscall_exit", "buffered_syscall_write",
 # that needs them. An archive member may name these; nothing else.
 LINKER_DEFINED = {"_GLOBAL_OFFSET_TABLE_", "_gp_disp", ".TOC.", "__gnu_local_gp"}
 LINKER_HELPER = re.compile(r"^_(save|rest)(gpr|fpr)[01]_\d+$")
+# 32-bit powerpc's helpers of the same kind (_restgpr_27_x), which come
+# from libgcc instead: the library links them in (native/CMakeLists.txt),
+# and a static link of the archive needs libgcc for them.
+LIBGCC_HELPER = re.compile(r"^_(save|rest)(gpr|fpr)_\d+(_x|_t)?$")
 
-# i386's program-counter thunks: hidden functions that each object carries
+# i386's and sparc's program-counter thunks: hidden functions that each object carries
 # in its own section group, so that a link keeps one copy and no program's
 # name can clash with them.
-COMPILER_THUNK = re.compile(r"^__x86\.get_pc_thunk\.")
+COMPILER_THUNK = re.compile(r"^__(x86\.|sparc_)get_pc_thunk\.")
 
 # Sections and dynamic tags of code run at load or at exit, of an embedded
 # name, of symbol versions and of relocations in code or of a search path.
@@ -54,10 +58,13 @@ FORBIDDEN_TAGS = {"DT_SONAME", "DT_INIT", "DT_FINI", "DT_INIT_ARRAY", "DT_FINI_A
 MARKS = {
     "ibt shstk": ("GNU_PROPERTY_X86_FEATURE_1_AND", 0xc0000002, 0x1 | 0x2, {"endbr64"}),
     # paciasp signs the return address, and is a landing pad of its own.
-    "bti pac": ("GNU_PROPERTY_AARCH64_FEATURE_1_AND", 0xc0000000, 0x1 | 0x2, {"bti c", "paciasp"}),
+    # Both are hints, which llvm-objdump shows as such: bti c is hint #34,
+    # paciasp hint #25.
+    "bti pac": ("GNU_PROPERTY_AARCH64_FEATURE_1_AND", 0xc0000000, 0x1 | 0x2,
+                {"bti c", "paciasp", "hint #0x22", "hint #25"}),
 }
 
-EM_MIPS, EM_PPC64 = 8, 21
+EM_MIPS, EM_PPC, EM_PPC64 = 8, 20, 21
 DF_TEXTREL, DF_BIND_NOW, DF_1_NOW = 0x4, 0x8, 0x1
 
 
@@ -287,7 +294,8 @@ def check_archive(checks, path, expect, nm, ar):
                 # static link pull it from the C library, or fail.
                 problems += [f"{m} needs {s.name}" for s in symbols
                              if s["st_shndx"] == "SHN_UNDEF" and s.name not in LINKER_DEFINED
-                             and not (machine_number(elf) == EM_PPC64 and LINKER_HELPER.match(s.name))]
+                             and not (machine_number(elf) == EM_PPC64 and LINKER_HELPER.match(s.name))
+                             and not (machine_number(elf) == EM_PPC and LIBGCC_HELPER.match(s.name))]
                 names, bad = global_functions(symbols)
                 defined.extend(names)
                 problems += [f"{m}: {p}" for p in bad]
@@ -320,6 +328,15 @@ def check_archive(checks, path, expect, nm, ar):
 
 # --- What every linked file has: the library and both demos. ---
 
+def holds_plt(elf, segment):
+    """Whether the segment is the one that holds .plt (and it holds code
+    only there)."""
+    plt = elf.get_section_by_name(".plt")
+    return plt is not None and plt["sh_size"] > 0 and segment.section_in_segment(plt) and \
+        not any(s["sh_flags"] & 0x4 for s in elf.iter_sections()  # SHF_EXECINSTR
+                if s.name != ".plt" and s["sh_size"] > 0 and segment.section_in_segment(s))
+
+
 def check_hardened(checks, role, path, expect):
     elf = ELFFile(open(path, "rb"))
     tags = dynamic_tags(elf)
@@ -337,7 +354,8 @@ def check_hardened(checks, role, path, expect):
                      if s["p_flags"] & (rw | P_FLAGS.PF_X) != rw]
         wx = P_FLAGS.PF_W | P_FLAGS.PF_X
         problems += [f"a writable and executable segment at {s['p_vaddr']:#x}"
-                     for s in segments(elf, "PT_LOAD") if s["p_flags"] & wx == wx]
+                     for s in segments(elf, "PT_LOAD") if s["p_flags"] & wx == wx
+                     and not ("writable-plt" in expect.words and holds_plt(elf, s))]
         if "DT_TEXTREL" in tags or tags.get("DT_FLAGS", 0) & DF_TEXTREL:
             problems.append("TEXTREL")
         return problems
@@ -360,7 +378,8 @@ def check_hardened(checks, role, path, expect):
         if not relro:
             return problems + ["no RELRO segment"]
         start, end = relro[0]["p_vaddr"], relro[0]["p_vaddr"] + relro[0]["p_memsz"]
-        if "DT_PLTGOT" in tags and not start <= tags["DT_PLTGOT"] < end:
+        if "DT_PLTGOT" in tags and not start <= tags["DT_PLTGOT"] < end \
+                and "writable-plt" not in expect.words:
             problems.append("the PLT's slots lie outside RELRO")
         return problems
     checks.run(f"{role}: BIND_NOW, and read-only after relocation", read_only_after_relocation)
@@ -381,7 +400,9 @@ def interpreter(elf):
 
 def check_demo(checks, path, expect, same_loader_as):
     elf = ELFFile(open(path, "rb"))
-    checks.run("demo: a program of this processor", expect.header, elf, "ET_DYN")
+    # Position-independent, where the compiler makes such programs.
+    kind = "ET_EXEC" if "no-pie" in expect.words else "ET_DYN"
+    checks.run("demo: a program of this processor", expect.header, elf, kind)
 
     # It names the system's loader (that of a program with the C library,
     # where one is given), and needs libsysout.so alone.

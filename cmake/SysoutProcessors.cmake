@@ -13,7 +13,8 @@ include_guard(GLOBAL)
 
 set(SYSOUT_PROCESSOR_TABLE "${CMAKE_CURRENT_LIST_DIR}/processors.txt")
 set(SYSOUT_PROCESSOR_COLUMNS
-  name triple processor compiler flags emulator machine class data tier expects hardening)
+  name triple processor compiler flags emulator machine class data tier expects hardening
+  entry errors suite)
 
 # The table's rows, as lists of their cells.
 function(sysout_processor_rows out)

@@ -12,7 +12,16 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TABLE = os.path.join(ROOT, "cmake", "processors.txt")
 PAGE = os.path.join(ROOT, "docs", "processors.md")
 COLUMNS = ["name", "triple", "processor", "compiler", "flags", "emulator", "machine", "class",
-           "data", "tier", "expects", "hardening"]
+           "data", "tier", "expects", "hardening", "entry", "errors", "suite"]
+
+# What runs on a processor of each tier, besides the checks of its built files.
+TESTED = {"1": "whole suite, libc-free programs", "2": "libc-free programs", "3": "files only"}
+
+
+def tested(r):
+    if r["suite"] == "more_ports":
+        return TESTED[r["tier"]] + " (the suite in the second stage, `.ci/run more_ports`)"
+    return TESTED[r["tier"]]
 
 MARKS = {"ibt shstk": "IBT, SHSTK", "bti pac": "BTI, PAC"}
 
@@ -22,8 +31,8 @@ Everything above the header is shared, and each processor keeps every property o
 library (five exports, no `NEEDED`, no `SONAME`, no undefined symbols, no load-time code, a \
 `strlen` that calls nothing) and its hardening, with the control-flow marks that the \
 processor has. Where the kernel reports an error as a flag beside a positive number \
-(ppc64el, mips), the header turns it into the negated number, so `syscall_write` on a \
-closed descriptor returns `-9` on every processor. On the 32-bit processors `size_t` and \
+(powerpc, mips, alpha, sparc), the header turns it into the negated number, so \
+`syscall_write` on a closed descriptor returns `-9` on every processor. On the 32-bit processors `size_t` and \
 `ssize_t` are 32 bits wide, and a count passes unchanged up to `SIZE_MAX`. On arm the \
 library is ARM code, even where the compiler makes Thumb-2 by default (armhf): Thumb-2 may \
 keep its frame pointer in `r7`, where the number goes, and callers in Thumb code reach ARM \
@@ -39,12 +48,14 @@ Thumb-2's frame pointer in `r7`, which CI runs too). CTest runs the whole suite 
 libc-free demos under `qemu-user`; the static demo runs under the emulator alone, without \
 the target's root. Skipped there, with the reason printed: the tests that drive a `ptrace` \
 tracer (qemu-user cannot trace the program it emulates), the empty-root runs (the emulator, \
-a host program, would have to be inside the root), and on i386 and ppc64el the backtrace \
+a host program, would have to be inside the root), and on i386, powerpc, ppc64el and hppa the backtrace \
 from a signal handler (the unwinder misreads the signal frame that qemu-user builds around \
 a blocked system call; on i386 it passes on the real kernel). The demo's entry point is \
-each processor's own: the stack is realigned on x86-64 and i386, and on mips an entry \
-named `__start` (the linker's default there) sets up `$gp` itself, since nothing sets \
-`$t9` at process entry.
+each processor's own (`examples/start.h`): the stack is realigned on x86-64 and i386; on \
+mips an entry named `__start` (the linker's default there) sets up `$gp` itself, since \
+nothing sets `$t9` at process entry; on alpha `_start` derives `gp` from its own address, \
+and on hppa it sets `dp` to `$global$` and opens a frame above the kernel's stack pointer, \
+the stack growing upward there.
 
 At `-Os` (MinSizeRel) GCC for ppc64el saves and restores registers through out-of-line \
 helpers (`_savegpr0_25`, `_restgpr0_29` and the like), which the linker writes into every \
@@ -87,12 +98,15 @@ def page():
         "```",
         "",
         "Tier 1 processors have a C library: the whole suite runs under the emulator. Tier 2",
-        "processors have none here: the library and the demos are built, and their files are",
-        "checked on the host. Every build checks its files (the `Files.*` tests) against what",
-        "the row expects.",
+        "processors have none here: the library, the demos and the libc-free programs of",
+        "`tests/libc_free/` are built, and the libc-free programs run under the emulator's",
+        "`-strace`, with the host checking every system call they make (`LibcFree.*`). They",
+        "run on tier 1 too. Tier 3 is built and its files checked, nothing more: nothing here",
+        "runs its programs. Every build checks its files (the `Files.*` tests) against what the",
+        "row expects.",
         "",
-        "| Name | Triple | Compiler | Emulator | ELF | Tier | Control-flow marks | Own hardening flags |",
-        "|---|---|---|---|---|---|---|---|",
+        "| Name | Triple | Compiler | Emulator | ELF | Tier | Tested | Entry | Errors | Control-flow marks | Own flags |",
+        "|---|---|---|---|---|---|---|---|---|---|---|",
     ]
     for r in rows():
         compiler = code(r["compiler"] + (f" {r['flags']}" if r["flags"] else ""))
@@ -101,7 +115,8 @@ def page():
         elf = f"machine {r['machine']}, ELF{r['class']}, {'little' if r['data'] == 'le' else 'big'}-endian"
         marks = next((v for k, v in MARKS.items() if set(k.split()) <= set(r["expects"].split())), "")
         out.append(f"| {r['name']} | `{r['triple']}` | {compiler} | {code(r['emulator'])} "
-                   f"| {elf} | {r['tier']} | {marks or 'none'} | {code(r['hardening'])} |")
+                   f"| {elf} | {r['tier']} | {tested(r)} | {code(r['entry'])} "
+                   f"| {r['errors']} | {marks or 'none'} | {code(r['hardening'])} |")
     return "\n".join(out + ["", NOTES]) + "\n"
 
 

@@ -29,7 +29,9 @@ if(SYSOUT_ROW_compiler MATCHES "^clang(-[0-9]+)?$")
   set(CMAKE_CXX_COMPILER clang++${version})
   set(CMAKE_C_COMPILER_TARGET ${SYSOUT_ROW_triple})
   set(CMAKE_CXX_COMPILER_TARGET ${SYSOUT_ROW_triple})
-  set(link_flags -fuse-ld=lld${version})
+  # -fuse-ld=lld tells the driver that the linker is lld (hexagon's driver
+  # passes GNU ld's emulation options to any other); --ld-path names it.
+  set(link_flags -fuse-ld=lld --ld-path=ld.lld${version})
   foreach(tool AR NM OBJDUMP RANLIB)
     string(TOLOWER ${tool} name)
     set(CMAKE_${tool} llvm-${name}${version})
