@@ -4,5 +4,10 @@
  * see CMakeLists.txt): its strlen repeats <string.h>'s declaration. */
 #include <string.h>
 #include <sysout.h>
+#include <sysout/format.h>
 
 typedef char header_strict_c_size[sizeof(sysout_size_t) == sizeof(size_t) ? 1 : -1];
+
+/* sysout/format.h under the same warnings. */
+int header_strict_c_format(void);
+int header_strict_c_format(void) { return (int)buffered_syscall_write_i64(-1, -1); }

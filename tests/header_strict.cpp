@@ -4,5 +4,13 @@
 // -Weverything, which includes -Wc++98-compat; see CMakeLists.txt).
 #include <string.h>
 #include <sysout.h>
+#include <sysout/format.h>
 
 typedef char header_strict_cpp_size[sizeof(sysout_size_t) == sizeof(size_t) ? 1 : -1];
+
+// sysout/format.h under the same warnings, print instantiated.
+int header_strict_cpp_format();
+int header_strict_cpp_format() {
+    static int object;
+    return static_cast<int>(sysout::print(-1, "", 'c', true, -1, 1UL, &object));
+}

@@ -98,6 +98,11 @@ case "$kind" in
       check_loader_free "$work/demo"
     fi
     run_like_the_demo "$work/demo"
+    # sysout/format.h, found through the same flags.
+    "$cc" -std=c99 "${freestanding_flags[@]}" "${freestanding_link_flags[@]}" \
+      -o "$work/powers" "$src/examples/powers.c" "${flags[@]}" || fail "compile the powers"
+    [ "$("$work/powers" | tail -n 1)" = "2^63 = 9223372036854775808 = 0x8000000000000000, negated: -9223372036854775808" ] \
+      || fail "the powers end wrong"
     ;;
   pkg-config-after-libc)
     # A program with the C library, from sysout-after-libc.pc: the C

@@ -1,9 +1,10 @@
 /* SPDX-License-Identifier: MIT */
-/* A C program with the C library, using sysout beside it. */
+/* A C program with the C library, using sysout beside it: both headers. */
 #include <stdio.h>
 #include <string.h>
 
 #include <sysout.h>
+#include <sysout/format.h>
 
 /* Built from a CMake package, which passes the version it reported: the
  * header found beside it must name the same. */
@@ -16,8 +17,9 @@
 #endif
 
 int main(void) {
-    const char *line = CONSUMER_LINE "\n";
+    const char *line = CONSUMER_LINE;
     buffered_syscall_write(1, line, strlen(line));
+    buffered_syscall_write_char(1, '\n');
     buffered_syscall_flush(1);
     return 0;
 }

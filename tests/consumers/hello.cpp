@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
-// A C++ program with the standard library, using sysout beside it.
+// A C++ program with the standard library, using sysout beside it: both
+// headers.
 #include <cstring>
 #include <string>
 
 #include <sysout.h>
+#include <sysout/format.h>
 
 /* Built from a CMake package, which passes the version it reported: the
  * header found beside it must name the same. */
@@ -17,7 +19,7 @@
 
 int main() {
     const std::string line = std::string(CONSUMER_LINE) + "\n";
-    buffered_syscall_write(1, line.data(), line.size());
+    sysout::print(1, line.c_str());
     buffered_syscall_flush(1);
     return std::strlen(line.c_str()) == line.size() ? 0 : 1;
 }

@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: MIT
+// sysout/format.h against snprintf. Every value is appended through the
+// buffer, which is flushed to a SOCK_SEQPACKET socket, so what is compared
+// is what the kernel received; each value is followed by a newline, so a
+// byte too many or too few shows at the value that made it.
+#include <inttypes.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support.h"
+#include "sysout/format.h"
+
+using namespace sysout_test;
+
+namespace {
+
+using Format = WithEmptyBuffer<>;
+
+// The values where digits are most likely to go wrong: the bounds of every
+// width, each power of ten and of sixteen with its neighbours, and a
+// seeded sweep over every bit length.
+std::vector<uint64_t> values() {
+    std::vector<uint64_t> v = {0, 1};
+    for (const int bits : {8, 16, 32, 64}) {
+        const uint64_t umax = bits == 64 ? UINT64_MAX : (uint64_t{1} << bits) - 1;
+        v.insert(v.end(), {umax, umax >> 1, (umax >> 1) + 1, ~(umax >> 1)});  // signed max, min
+    }
+    for (uint64_t p = 1;; p *= 10) {
+        v.insert(v.end(), {p - 1, p, p + 1});
+        if (p > UINT64_MAX / 10) break;
+    }
+    for (int shift = 4; shift < 64; shift += 4) {
+        const uint64_t p = uint64_t{1} << shift;
+        v.insert(v.end(), {p - 1, p, p + 1});
+    }
+    std::mt19937_64 random(20261218);
+    for (int i = 0; i < 20000; ++i) v.push_back(random() >> (i % 64));
+    return v;
+}
+
+// What `append` put in the buffer for each value, one line per value, as
+// the socket received it; the calls' results must add up to its bytes.
+template <class Append>
+std::string appended(const std::vector<uint64_t> &vals, Append append) {
+    SeqPacketPair sock;
+    std::string received;
+    size_t i = 0, results = 0;
+    for (const uint64_t v : vals) {
+        results += static_cast<size_t>(append(sock.writer, v)) + 1;
+        buffered_syscall_write_char(sock.writer, '\n');
+        // Read as the writes come, before the socket's queue is full.
+        if (++i % 512 == 0) received += concat(sock.records());
+    }
+    buffered_syscall_flush(sock.writer);
+    received += concat(sock.records());
+    EXPECT_EQ(results, received.size()) << "the results do not count the bytes appended";
+    return received;
+}
+
+template <class Model>
+std::string expected(const std::vector<uint64_t> &vals, Model model) {
+    std::string out;
+    char text[64];
+    for (const uint64_t v : vals) {
+        const int n = model(text, sizeof text, v);
+        out.append(text, static_cast<size_t>(n)).push_back('\n');
+    }
+    return out;
+}
+
+// The first line that differs, for the failure message.
+::testing::AssertionResult same_lines(const std::string &got, const std::string &want) {
+    if (got == want) return ::testing::AssertionSuccess();
+    size_t at = 0;
+    while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+    const size_t line = want.rfind('\n', at == 0 ? 0 : at - 1);
+    const size_t from = line == std::string::npos || at == 0 ? 0 : line + 1;
+    return ::testing::AssertionFailure()
+           << "from byte " << from << ": got \"" << got.substr(from, 24) << "\", want \""
+           << want.substr(from, 24) << "\"";
+}
+
+TEST_F(Format, UnsignedDecimalAsSnprintf) {
+    const auto vals = values();
+    EXPECT_TRUE(same_lines(appended(vals, buffered_syscall_write_u64),
+                           expected(vals, [](char *t, size_t n, uint64_t v) {
+                               return snprintf(t, n, "%" PRIu64, v);
+                           })));
+}
+
+TEST_F(Format, SignedDecimalAsSnprintf) {
+    // Each value and its negation, INT64_MIN among them.
+    auto vals = values();
+    for (size_t i = 0, n = vals.size(); i < n; ++i) vals.push_back(0 - vals[i]);
+    EXPECT_TRUE(same_lines(appended(vals,
+                                    [](int fd, uint64_t v) {
+                                        return buffered_syscall_write_i64(fd,
+                                                                          static_cast<int64_t>(v));
+                                    }),
+                           expected(vals, [](char *t, size_t n, uint64_t v) {
+                               return snprintf(t, n, "%" PRId64, static_cast<int64_t>(v));
+                           })));
+}
+
+TEST_F(Format, HexadecimalAsSnprintfAtEveryMinimum) {
+    // Above 16 the minimum is taken as 16: no more digits than a 64-bit
+    // value has, and never more than the array holds.
+    const auto vals = values();
+    for (const unsigned min_digits : {0u, 1u, 2u, 7u, 8u, 9u, 15u, 16u, 17u, 64u, UINT_MAX}) {
+        SCOPED_TRACE(min_digits);
+        const int padded = static_cast<int>(min_digits > 16 ? 16 : min_digits);
+        EXPECT_TRUE(same_lines(appended(vals,
+                                        [&](int fd, uint64_t v) {
+                                            return buffered_syscall_write_hex(fd, v, min_digits);
+                                        }),
+                               expected(vals, [&](char *t, size_t n, uint64_t v) {
+                                   return snprintf(t, n, "%0*" PRIx64, padded, v);
+                               })));
+    }
+}
+
+TEST_F(Format, StringsAndCharactersAsTheyAre) {
+    SeqPacketPair sock;
+    std::string want;
+    for (int c = 0; c < 256; ++c) {
+        EXPECT_EQ(buffered_syscall_write_char(sock.writer, static_cast<char>(c)), 1);
+        want.push_back(static_cast<char>(c));
+    }
+    const std::string long_text = pattern(SYSOUT_BUFFER_SIZE + 100, 3);
+    std::string no_zero = long_text;
+    for (char &c : no_zero) c = c ? c : 'z';  // a string ends at its first zero byte
+    struct Case {
+        const char *s;
+        std::string bytes;
+    } cases[] = {{"", ""},
+                 {"a", "a"},
+                 {"\x80\xff high bits", "\x80\xff high bits"},
+                 {no_zero.c_str(), no_zero},
+                 {nullptr, "(null)"}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(buffered_syscall_write_str(sock.writer, c.s),
+                  static_cast<sysout_ssize_t>(c.bytes.size()));
+        want += c.bytes;
+    }
+    buffered_syscall_flush(sock.writer);
+    EXPECT_EQ(concat(sock.records()), want);
+}
+
+// ---- sysout::print -------------------------------------------------------
+
+template <class T>
+std::string decimal(T v) {
+    return std::numeric_limits<T>::is_signed ? std::to_string(static_cast<long long>(v))
+                                             : std::to_string(static_cast<unsigned long long>(v));
+}
+
+template <class T>
+std::vector<std::pair<std::function<sysout_ssize_t(int)>, std::string>> bounds() {
+    using L = std::numeric_limits<T>;
+    std::vector<std::pair<std::function<sysout_ssize_t(int)>, std::string>> out;
+    for (const T v : {L::min(), L::max(), T(0), T(1)})
+        out.emplace_back([v](int fd) { return sysout::print(fd, v); }, decimal(v));
+    return out;
+}
+
+std::string address(const volatile void *p) {
+    char text[32];
+    snprintf(text, sizeof text, "0x%" PRIxPTR, reinterpret_cast<uintptr_t>(p));
+    return text;
+}
+
+TEST_F(Format, PrintFormatsEachKindOfArgument) {
+    static int object;
+    char mutable_text[] = "mutable";
+    const char *no_text = nullptr;
+    const void *far = reinterpret_cast<const void *>(UINTPTR_MAX);
+    std::vector<std::pair<std::function<sysout_ssize_t(int)>, std::string>> cases = {
+        {[](int fd) { return sysout::print(fd, 'A'); }, "A"},
+        {[](int fd) { return sysout::print(fd, '\0'); }, std::string(1, '\0')},
+        {[](int fd) { return sysout::print(fd, true, ' ', false); }, "true false"},
+        {[](int fd) { return sysout::print(fd, "text"); }, "text"},
+        {[&](int fd) { return sysout::print(fd, mutable_text); }, "mutable"},
+        {[&](int fd) { return sysout::print(fd, no_text); }, "(null)"},
+        {[](int fd) { return sysout::print(fd, &object); }, address(&object)},
+        {[&](int fd) { return sysout::print(fd, far); }, address(far)},
+        {[](int fd) { return sysout::print(fd, static_cast<void *>(nullptr), ' ', nullptr); },
+         "0x0 0x0"},
+        {[](int fd) { return sysout::print(fd, reinterpret_cast<const unsigned char *>(&object)); },
+         address(&object)},
+        {[](int fd) { return sysout::print(fd, L'A', ' ', u'\xffff', ' ', U'\x10ffff'); },
+         decimal(L'A') + " 65535 1114111"},
+        {[](int fd) { return sysout::print(fd, "n=", -12, ", hex? ", 0x1f, '\n'); },
+         "n=-12, hex? 31\n"},
+        {[](int fd) { return sysout::print(fd); }, ""},
+    };
+    for (auto more : {bounds<signed char>(), bounds<unsigned char>(), bounds<short>(),
+                      bounds<unsigned short>(), bounds<int>(), bounds<unsigned>(), bounds<long>(),
+                      bounds<unsigned long>(), bounds<long long>(), bounds<unsigned long long>()})
+        cases.insert(cases.end(), more.begin(), more.end());
+
+    for (const auto &c : cases) {
+        SeqPacketPair sock;
+        EXPECT_EQ(c.first(sock.writer), static_cast<sysout_ssize_t>(c.second.size())) << c.second;
+        buffered_syscall_flush(sock.writer);
+        EXPECT_EQ(concat(sock.records()), c.second);
+    }
+}
+
+}  // namespace
