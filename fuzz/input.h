@@ -8,8 +8,20 @@
 //                    descriptor that fails every write (EBADF)
 //          bit 4:    (kNoForward) the program's replacement flush does not
 //                    forward to the library's during this operation
+//          bit 5:    (kFormat) an append of sysout/format.h instead, whose
+//                    function bits 0-1 and 6 give, mod 5 (Format below)
+//          bit 7:    unused
 //   lo hi  the count, little-endian, taken mod 3 * 4096 + 1 (a small
 //          write: mod 65); a flush does not use it
+//
+// An append reads nine bytes more:
+//
+//   value  eight bytes, little-endian, shifted right by mod % 64
+//   mod    one byte; mod % 20 is also the hexadecimal minimum (above 16 it
+//          means 16)
+//
+// Its string is that many bytes of the source as the count says (mod 65,
+// up to its first zero byte); its character is the count's low byte.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +37,10 @@ constexpr int kFailing = kSockets;
 constexpr size_t kCountLimit = 3 * 4096 + 1;
 constexpr size_t kSmallCountLimit = 65;
 constexpr unsigned kNoForward = 0x10;
+constexpr unsigned kFormat = 0x20;
+enum Format : unsigned { kUnsigned = 0, kSigned = 1, kHex = 2, kString = 3, kChar = 4 };
+
+inline unsigned format_of(unsigned code) { return ((code & 3) | (code >> 6 & 1) << 2) % 5; }
 
 inline std::string op(Kind kind, int target, size_t n = 0) {
     return {static_cast<char>(kind | static_cast<unsigned>(target) << 2),

@@ -17,6 +17,7 @@ BUF = 4096
 WRITE, FLUSH, DIRECT, SMALL = range(4)
 FAILING = 3
 NO_FORWARD = 0x10
+FORMAT = 0x20
 
 
 def op(kind, target, n=0, forward=True):
@@ -30,6 +31,33 @@ def write(target, n):
 
 def flush(target):
     return op(FLUSH, target)
+
+
+def append(which, target, value=0, mod=0, n=0):
+    """An append of sysout/format.h (see above)."""
+    code = 0x10 | (which & 3) | (which >> 2) << 5 | target << 2
+    return bytes([code, n & 0xFF, n >> 8]) + value.to_bytes(8, "little") + bytes([mod])
+
+
+U64, I64, HEX, STR, CHAR = range(5)
+# The values where digits go wrong: each power of ten and its neighbours,
+# the bounds of 64 bits signed and unsigned.
+EDGES = sorted({p + d for p in (10 ** k for k in range(20)) for d in (-1, 0, 1)}
+               | {0, 2 ** 63 - 1, 2 ** 63, 2 ** 63 + 1, 2 ** 64 - 1})
+
+
+def append(which, target, value=0, mod=0, n=0, forward=True):
+    """An append of sysout/format.h: the function, its value and modifier."""
+    code = (FORMAT | (which & 3) | (which >> 2) << 6 | target << 2
+            | (0 if forward else NO_FORWARD))
+    return bytes([code, n & 0xFF, n >> 8]) + value.to_bytes(8, "little") + bytes([mod])
+
+
+U64, I64, HEX, STR, CHAR = range(5)
+# The values where digits go wrong: each power of ten and its neighbours,
+# the bounds of 64 bits signed and unsigned.
+EDGES = sorted({p + d for p in (10 ** k for k in range(20)) for d in (-1, 0, 1)}
+               | {0, 2 ** 63 - 1, 2 ** 63, 2 ** 63 + 1, 2 ** 64 - 1})
 
 
 def straddle(n):
@@ -81,6 +109,19 @@ SEEDS = {
                             + op(WRITE, FAILING, BUF, forward=False) + flush(1)
                             + write(2, 100) + op(FLUSH, 2, forward=False) + write(2, BUF - 100)
                             + flush(2)),
+
+    # Every formatting function over the edges, each value twice (decimal and
+    # the same bits signed), hexadecimal unshifted at minimums 0, 4, 8 and 12
+    # (mod 0, 64, 128, 192) and shifted at 16, 17 and 19; pieces cross the
+    # end of the buffer, and a failing fill drops them.
+    "format-edges": b"".join(
+        append(U64, 0, v) + append(I64, 0, v) + append(HEX, 0, v, mod=64 * (i % 4))
+        + append(HEX, 0, v, mod=(16, 17, 19)[i % 3])
+        + append(CHAR, 0, n=i) + append(STR, 0, n=i % 65) for i, v in enumerate(EDGES)) + flush(0),
+    "format-across-flushes": b"".join(
+        append(U64, 1, 2 ** 64 - 1) + write(1, BUF - 25) + append(I64, 1, 2 ** 63)
+        + append(HEX, 1, 2 ** 64 - 1, mod=16, forward=False) + append(STR, 1, n=64) for _ in range(3))
+        + write(FAILING, BUF - 5) + append(U64, FAILING, 10 ** 19) + flush(1) + flush(FAILING),
 }
 
 

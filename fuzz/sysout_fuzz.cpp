@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Differential fuzzer: decodes its input into buffered writes, flushes and
-// direct writes over several SOCK_SEQPACKET sockets (and one descriptor
-// that fails), and checks every record the kernel delivered against a
-// small model of the buffering rules. Any difference aborts. input.h
-// describes the input.
+// Differential fuzzer: decodes its input into buffered writes, flushes,
+// direct writes and the appends of sysout/format.h over several
+// SOCK_SEQPACKET sockets (and one descriptor that fails), and checks every
+// record the kernel delivered against a small model of the buffering rules,
+// with snprintf as the model of the formatting. Any difference aborts.
+// input.h describes the input.
 //
 // The program replaces buffered_syscall_flush, as a program may, and an
 // operation may ask it not to forward to the library's: then the flushes
@@ -14,13 +15,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "input.h"
 #include "sysout.h"
+#include "sysout/format.h"
 
 using namespace sysout_fuzz;
 
@@ -78,6 +82,40 @@ bool forward_flush = true;
     __builtin_trap();
 }
 
+// One append of sysout/format.h, chosen by `which`, of `value` (and, for a
+// string, `text`, at most 65 bytes with its zero); returns the call's
+// result and puts snprintf's text for the same value, the model, in `model`.
+sysout_ssize_t format(int fd, unsigned which, uint64_t value, unsigned modifier, const char *text,
+                      std::string &model) {
+    char m[66];
+    int n = 0;
+    sysout_ssize_t result = 0;
+    switch (which) {
+        case kUnsigned:
+            n = snprintf(m, sizeof m, "%" PRIu64, value);
+            result = buffered_syscall_write_u64(fd, value);
+            break;
+        case kSigned:
+            n = snprintf(m, sizeof m, "%" PRId64, static_cast<int64_t>(value));
+            result = buffered_syscall_write_i64(fd, static_cast<int64_t>(value));
+            break;
+        case kHex:  // a minimum of 0 to 19 digits: above 16 is taken as 16
+            n = snprintf(m, sizeof m, "%0*" PRIx64,
+                         static_cast<int>(modifier % 20 > 16 ? 16 : modifier % 20), value);
+            result = buffered_syscall_write_hex(fd, value, modifier % 20);
+            break;
+        case kString:
+            // Up to the first zero byte, found without the strlen under test.
+            model.assign(text, static_cast<const char *>(memchr(text, 0, sizeof m)));
+            return buffered_syscall_write_str(fd, text);
+        default:
+            model.assign(1, static_cast<char>(value));
+            return buffered_syscall_write_char(fd, static_cast<char>(value));
+    }
+    model.assign(m, static_cast<size_t>(n));
+    return result;
+}
+
 }  // namespace
 
 extern "C" void buffered_syscall_flush(int fd) noexcept {
@@ -109,30 +147,53 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         auto deliver = [&](std::string record) {
             if (target < kSockets) expected[target].push_back(std::move(record));
         };
+        auto buffer = [&](const std::string &piece) {
+            pending += piece;
+            while (pending.size() >= kBuf) {
+                deliver(pending.substr(0, kBuf));
+                pending.erase(0, kBuf);
+            }
+        };
 
-        switch (code & 3) {
-            case kWrite:
-            case kSmallWrite:
-                // A zero count must not read its buffer: pass null then.
-                if (buffered_syscall_write(fd, n ? bytes : nullptr, n) != static_cast<ssize_t>(n))
-                    mismatch("buffered_syscall_write's result", op);
-                pending.append(bytes, n);
-                while (pending.size() >= kBuf) {
-                    deliver(pending.substr(0, kBuf));
-                    pending.erase(0, kBuf);
+        if (code & kFormat) {
+            // The value is shifted right by the modifier (mod 64), so that
+            // every length is common; the modifier is a hexadecimal minimum
+            // too.
+            const unsigned which = format_of(code);
+            uint64_t value = 0;
+            for (int b = 0; b < 8; ++b) value |= static_cast<uint64_t>(next()) << (8 * b);
+            const unsigned modifier = next();
+            value >>= modifier % 64;
+            char text[66];
+            const size_t length = n % 65;
+            memcpy(text, bytes, length);
+            text[length] = 0;  // or earlier, at a zero byte of the source
+            std::string model;
+            if (format(fd, which, which == kChar ? n : value, modifier, text, model) !=
+                static_cast<ssize_t>(model.size()))
+                mismatch("a formatting function's result", op);
+            buffer(model);
+        } else {
+            switch (code & 3) {
+                case kWrite:
+                case kSmallWrite:
+                    // A zero count must not read its buffer: pass null then.
+                    if (buffered_syscall_write(fd, n ? bytes : nullptr, n) != static_cast<ssize_t>(n))
+                        mismatch("buffered_syscall_write's result", op);
+                    buffer(std::string(bytes, n));
+                    break;
+                case kFlush:
+                    buffered_syscall_flush(fd);
+                    if (!forward_flush) break;               // the replacement alone: nothing written
+                    if (!pending.empty()) deliver(pending);  // or lost, on the failing descriptor
+                    pending.clear();
+                    break;
+                case kDirect: {
+                    const ssize_t want = target < kSockets ? static_cast<ssize_t>(n) : -9;
+                    if (syscall_write(fd, bytes, n) != want) mismatch("syscall_write's result", op);
+                    deliver(std::string(bytes, n));  // even an empty record
+                    break;
                 }
-                break;
-            case kFlush:
-                buffered_syscall_flush(fd);
-                if (!forward_flush) break;               // the replacement alone: nothing written
-                if (!pending.empty()) deliver(pending);  // or lost, on the failing descriptor
-                pending.clear();
-                break;
-            case kDirect: {
-                const ssize_t want = target < kSockets ? static_cast<ssize_t>(n) : -9;
-                if (syscall_write(fd, bytes, n) != want) mismatch("syscall_write's result", op);
-                deliver(std::string(bytes, n));  // even an empty record
-                break;
             }
         }
         for (int s = 0; s < kSockets; ++s) {
