@@ -40,7 +40,18 @@ TARGETS = [
     ("speedup_over_fwrite_unlocked", 1024,    1024,    ">",    1.0),
     ("strlen_vs_byte_loop",      1048576,  1048576,    ">=",   1.8),
     ("instructions_per_call",          1,       16,    "<=",   INSTRUCTION_BUDGET),
+    # sysout/format.h, sizes in digits: a 64-bit decimal appended, against
+    # std::to_chars and snprintf with the same append; the program-level
+    # case against printf.
+    ("format_over_to_chars",           1,       10,    "<=",   1.0),
+    ("format_over_to_chars",          20,       20,    "<=",   0.85),
+    ("format_over_snprintf",           1,     None,    "<=",   0.25),
+    ("lines_over_printf",           None,     None,    "<=",   0.2),
 ]
+# The formatters of sysout/format.h's section, and the writers of its
+# program-level case, as the cases name them.
+FORMATTERS = ["sysout", "to_chars", "snprintf", "fmt"]
+LINE_WRITERS = ["sysout", "printf", "fwrite_unlocked", "write"]
 
 # The writers and strlens as they are named in the benchmark's cases, in
 # the order of the tables' columns.
@@ -167,6 +178,7 @@ class Run:
         # Sizes as the cases named them: timed, counted, and either.
         self.timed_pieces = sizes_of(timings, "buffered")
         self.timed_lengths = sizes_of(timings, "strlen")
+        self.timed_digits = sizes_of(timings, "format")
         self.counted_pieces = sizes_of(counts, "buffered")
         self.counted_lengths = sizes_of(counts, "strlen")
 
@@ -239,7 +251,21 @@ MEASURES = {
         "`strlen`: speed-up over the byte loop",
         lambda run: run.timed_lengths,
         lambda run, n: run.time_ratio(f"strlen/byte_loop/{n}", f"strlen/sysout/{n}")),
+    "format_over_to_chars": (
+        "`buffered_syscall_write_u64`: time over `std::to_chars` and the append",
+        lambda run: run.timed_digits,
+        lambda run, d: run.time_ratio(f"format/sysout/{d}", f"format/to_chars/{d}")),
+    "format_over_snprintf": (
+        "`buffered_syscall_write_u64`: time over `snprintf` and the append",
+        lambda run: run.timed_digits,
+        lambda run, d: run.time_ratio(f"format/sysout/{d}", f"format/snprintf/{d}")),
+    "lines_over_printf": (
+        "10 million lines to `/dev/null`: `sysout::print`'s time over `printf`'s",
+        lambda run: [None],
+        lambda run, _: run.time_ratio("lines/dev_null/sysout", "lines/dev_null/printf")),
 }
+# What a measure's sizes count, where it is not bytes.
+UNITS = {"format_over_to_chars": "digits", "format_over_snprintf": "digits"}
 
 
 def why_missed(run, measure, size):
@@ -274,8 +300,10 @@ def judge(run, row):
     measure, low, high, op, bound = row
     what, over, value_at = MEASURES[measure]
     if low is not None or high is not None:
-        span = (f"{low} bytes and longer" if high is None else
-                f"at {low} {'byte' if low == 1 else 'bytes'}" if low == high else f"{low} to {high} bytes")
+        unit = UNITS.get(measure, "bytes")
+        one = "byte" if unit == "bytes" else "digit"
+        span = (f"{low} {unit} and longer" if high is None else
+                f"at {low} {one if low == 1 else unit}" if low == high else f"{low} to {high} {unit}")
         what = f"{what}, {span}"
     values = []
     for size in over(run):
@@ -573,6 +601,47 @@ def program_section(run, ctx):
     return lines
 
 
+def format_section(run, ctx):
+    lines = []
+    add = lines.append
+    if run.timed_digits:
+        add("## Formatting: sysout/format.h")
+        add("")
+        add("One 64-bit value of each length appended to the buffer, which goes to `/dev/null`: through "
+            "`buffered_syscall_write_u64`, and formatted into an array by `std::to_chars`, `snprintf` "
+            "or `fmt::format_to` (Debian's `libfmt-dev`), then appended with `buffered_syscall_write`. "
+            "Each case cycles through 16 values of its length.")
+        add("")
+        add("| digits | " + " | ".join(f"`{f}`" for f in FORMATTERS)
+            + " | `sysout` over `to_chars` | `sysout` over `snprintf` | `sysout` over `fmt` |")
+        add("|---:|" + "---:|" * (len(FORMATTERS) + 3))
+        for d in run.timed_digits:
+            cells = [ns_cell(run.ns(f"format/{f}/{d}")) for f in FORMATTERS]
+            ratios = [fmt(run.time_ratio(f"format/sysout/{d}", f"format/{f}/{d}"))
+                      for f in ("to_chars", "snprintf", "fmt")]
+            add(f"| {d} | " + " | ".join(cells + ratios) + " |")
+        add("")
+    targets = [t for t in ("dev_null", "pipe") if any(f"lines/{t}/{w}" in run.t for w in LINE_WRITERS)]
+    if targets:
+        add("### 10 million lines")
+        add("")
+        add("A forked child writes `line 0` to `line 9999999` to its standard output, `/dev/null` or a "
+            "pipe that the benchmark drains: `sysout::print(1, \"line \", i, '\\n')`, `printf(\"line %d\\n\", i)`, "
+            "`fwrite_unlocked` of a line made with `std::to_chars`, and one `write(2)` per such line. "
+            "Time for the whole run, from `fork` to `waitpid`.")
+        add("")
+        add("| writer | " + " | ".join(f"`{t}` (ms)" for t in targets) + " | "
+            + " | ".join(f"over `printf`, `{t}`" for t in targets) + " |")
+        add("|---|" + "---:|" * (2 * len(targets)))
+        for w in LINE_WRITERS:
+            times = [run.ns(f"lines/{t}/{w}") for t in targets]
+            cells = ["—" if x is None else f"{x / 1e6:.1f}" for x in times]
+            ratios = [fmt(run.time_ratio(f"lines/{t}/{w}", f"lines/{t}/printf")) for t in targets]
+            add(f"| `{w}` | " + " | ".join(cells + ratios) + " |")
+        add("")
+    return lines
+
+
 def syscalls_section(run, ctx):
     lines = []
     add = lines.append
@@ -602,7 +671,7 @@ def targets_section(run, ctx):
 
 # The page, section by section.
 SECTIONS = [header_section, buffered_section, instructions_section, strlen_section,
-            program_section, syscalls_section, targets_section]
+            program_section, format_section, syscalls_section, targets_section]
 
 
 def page(run, ctx):
