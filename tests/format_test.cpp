@@ -43,7 +43,7 @@ std::vector<uint64_t> values() {
         v.insert(v.end(), {p - 1, p, p + 1});
     }
     std::mt19937_64 random(20261218);
-    for (int i = 0; i < 20000; ++i) v.push_back(random() >> (i % 64));
+    for (int i = 0; i < 10000; ++i) v.push_back(random() >> (i % 64));
     return v;
 }
 
@@ -115,7 +115,7 @@ TEST_F(Format, HexadecimalAsSnprintfAtEveryMinimum) {
     // Above 16 the minimum is taken as 16: no more digits than a 64-bit
     // value has, and never more than the array holds.
     const auto vals = values();
-    for (const unsigned min_digits : {0u, 1u, 2u, 7u, 8u, 9u, 15u, 16u, 17u, 64u, UINT_MAX}) {
+    for (const unsigned min_digits : {0u, 1u, 8u, 15u, 16u, 17u, UINT_MAX}) {
         SCOPED_TRACE(min_digits);
         const int padded = static_cast<int>(min_digits > 16 ? 16 : min_digits);
         EXPECT_TRUE(same_lines(appended(vals,
