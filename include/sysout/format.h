@@ -54,11 +54,23 @@ extern "C++" {
 
 /* ---- private helpers: not part of the interface ------------------------ */
 
+/* GCC on 32-bit powerpc, at -Os, saves and restores registers through
+ * libgcc's out-of-line routines (_savegpr_*, _restgpr_*) in any function
+ * that keeps two or more across a call: every function here is compiled as
+ * at -O2 there, so that no optimisation level needs libgcc. */
+#if defined(__powerpc__) && !defined(__powerpc64__) && defined(__OPTIMIZE_SIZE__) && \
+    !defined(__clang__)
+#  define SYSOUT_FORMAT_NO_LIBGCC_ __attribute__((__optimize__("O2")))
+#else
+#  define SYSOUT_FORMAT_NO_LIBGCC_
+#endif
+
 /* The high 64 bits of a 64 x 64-bit product. Where the processor has the
  * instruction, through unsigned __int128; elsewhere from four 32 x 32-bit
  * products, since a 128-bit multiplication there (sparc64) is a call into
  * libgcc. */
-static inline sysout_uint64_t sysout_format_mulhi_(sysout_uint64_t a, sysout_uint64_t b) {
+SYSOUT_FORMAT_NO_LIBGCC_ static inline sysout_uint64_t sysout_format_mulhi_(sysout_uint64_t a,
+                                                                            sysout_uint64_t b) {
 #if defined(__SIZEOF_INT128__) &&                                                           \
     (defined(__x86_64__) || defined(__aarch64__) || defined(__powerpc64__) ||               \
      defined(__s390x__) || (defined(__riscv) && __riscv_xlen == 64) || defined(__mips64) || \
@@ -81,7 +93,8 @@ static inline sysout_uint64_t sysout_format_mulhi_(sysout_uint64_t a, sysout_uin
  * into two pairs (16-bit lanes), each into two digits (bytes). Each split
  * is a multiplication by a scaled reciprocal, exact for these ranges, and
  * puts quotient and remainder side by side in one more multiplication. */
-static inline sysout_uint64_t sysout_format_eight_digits_(sysout_uint64_t n) {
+SYSOUT_FORMAT_NO_LIBGCC_ static inline sysout_uint64_t sysout_format_eight_digits_(
+    sysout_uint64_t n) {
     const sysout_uint64_t high4 = n * 109951163u >> 40; /* n / 10^4 */
     sysout_uint64_t x, pairs, digits;
 #if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
@@ -99,14 +112,15 @@ static inline sysout_uint64_t sysout_format_eight_digits_(sysout_uint64_t n) {
 }
 
 /* How many of the eight digits of 0 < n < 10^8 are leading zeros. */
-static inline unsigned sysout_format_leading_zeros_(sysout_uint64_t n) {
+SYSOUT_FORMAT_NO_LIBGCC_ static inline unsigned sysout_format_leading_zeros_(sysout_uint64_t n) {
     return SYSOUT_FORMAT_CAST_(unsigned, (n < 10) + (n < 100) + (n < 1000) + (n < 10000) +
                                              (n < 100000) + (n < 1000000) + (n < 10000000));
 }
 
 /* The decimal digits of v in the three words at w, which they end;
  * returns the first. Only the leading group of eight can be short. */
-static inline char *sysout_format_decimal_(sysout_uint64_t *w, sysout_uint64_t v) {
+SYSOUT_FORMAT_NO_LIBGCC_ static inline char *sysout_format_decimal_(sysout_uint64_t *w,
+                                                                    sysout_uint64_t v) {
     char *const text = SYSOUT_FORMAT_TEXT_(w);
     sysout_uint64_t high, top;
     if (v < 10) {
@@ -132,7 +146,7 @@ static inline char *sysout_format_decimal_(sysout_uint64_t *w, sysout_uint64_t v
 /* The eight hexadecimal digits of h < 2^32, as the bytes of one word in
  * memory order: each nibble spread to a byte, then each byte of 10 to 15
  * moved up from '0' + 10 to 'a'. */
-static inline sysout_uint64_t sysout_format_eight_hex_(sysout_uint64_t h) {
+SYSOUT_FORMAT_NO_LIBGCC_ static inline sysout_uint64_t sysout_format_eight_hex_(sysout_uint64_t h) {
     sysout_uint64_t x, letters;
 #if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
     x = (h | h << 16) & 0x0000ffff0000ffffu;
@@ -149,7 +163,9 @@ static inline sysout_uint64_t sysout_format_eight_hex_(sysout_uint64_t h) {
 
 /* The hexadecimal digits of v, at least min_digits of them (at most 16),
  * in the three words at w, which they end; returns the first. */
-static inline char *sysout_format_hex_(sysout_uint64_t *w, sysout_uint64_t v, unsigned min_digits) {
+SYSOUT_FORMAT_NO_LIBGCC_ static inline char *sysout_format_hex_(sysout_uint64_t *w,
+                                                                sysout_uint64_t v,
+                                                                unsigned min_digits) {
     unsigned digits = 1;
     sysout_uint64_t rest = v;
     if (rest >> 32) {
@@ -173,7 +189,8 @@ static inline char *sysout_format_hex_(sysout_uint64_t *w, sysout_uint64_t v, un
 }
 
 /* The length of [first, end of the three words at w). */
-static inline sysout_size_t sysout_format_length_(sysout_uint64_t *w, const char *first) {
+SYSOUT_FORMAT_NO_LIBGCC_ static inline sysout_size_t sysout_format_length_(sysout_uint64_t *w,
+                                                                           const char *first) {
     return SYSOUT_FORMAT_CAST_(sysout_size_t, SYSOUT_FORMAT_TEXT_(w + 3) - first);
 }
 
@@ -181,18 +198,20 @@ static inline sysout_size_t sysout_format_length_(sysout_uint64_t *w, const char
 
 /* Appends the bytes of s before its terminating zero; a null s appends
  * "(null)". Returns the number of bytes appended. */
-static inline sysout_ssize_t buffered_syscall_write_str(int fd, const char *s) {
+SYSOUT_FORMAT_NO_LIBGCC_ static inline sysout_ssize_t buffered_syscall_write_str(int fd,
+                                                                                 const char *s) {
     if (!s) s = "(null)";
     return buffered_syscall_write(fd, s, strlen(s));
 }
 
 /* Appends the one byte c, a zero byte too. Returns 1. */
-static inline sysout_ssize_t buffered_syscall_write_char(int fd, char c) {
+SYSOUT_FORMAT_NO_LIBGCC_ static inline sysout_ssize_t buffered_syscall_write_char(int fd, char c) {
     return buffered_syscall_write(fd, &c, 1);
 }
 
 /* Appends v in decimal: 1 to 20 digits. Returns their number. */
-static inline sysout_ssize_t buffered_syscall_write_u64(int fd, sysout_uint64_t v) {
+SYSOUT_FORMAT_NO_LIBGCC_ static inline sysout_ssize_t buffered_syscall_write_u64(
+    int fd, sysout_uint64_t v) {
     sysout_uint64_t w[3];
     const char *const first = sysout_format_decimal_(w, v);
     return buffered_syscall_write(fd, first, sysout_format_length_(w, first));
@@ -200,7 +219,8 @@ static inline sysout_ssize_t buffered_syscall_write_u64(int fd, sysout_uint64_t 
 
 /* Appends v in decimal, after a '-' if it is negative: 1 to 20 bytes.
  * Returns their number. */
-static inline sysout_ssize_t buffered_syscall_write_i64(int fd, sysout_int64_t v) {
+SYSOUT_FORMAT_NO_LIBGCC_ static inline sysout_ssize_t buffered_syscall_write_i64(int fd,
+                                                                                 sysout_int64_t v) {
     sysout_uint64_t w[3];
     /* The magnitude in the unsigned type, where -INT64_MIN exists. */
     const sysout_uint64_t magnitude = v < 0 ? 0 - SYSOUT_FORMAT_CAST_(sysout_uint64_t, v)
@@ -213,8 +233,8 @@ static inline sysout_ssize_t buffered_syscall_write_i64(int fd, sysout_int64_t v
 /* Appends v in lowercase hexadecimal, with no prefix, zero-padded to
  * min_digits; a min_digits above 16 is taken as 16, and 0 asks for no
  * padding. Returns the number of digits appended. */
-static inline sysout_ssize_t buffered_syscall_write_hex(int fd, sysout_uint64_t v,
-                                                        unsigned min_digits) {
+SYSOUT_FORMAT_NO_LIBGCC_ static inline sysout_ssize_t buffered_syscall_write_hex(
+    int fd, sysout_uint64_t v, unsigned min_digits) {
     sysout_uint64_t w[3];
     const char *const first = sysout_format_hex_(w, v, min_digits);
     return buffered_syscall_write(fd, first, sysout_format_length_(w, first));
@@ -228,44 +248,66 @@ namespace sysout {
 /* One overload per kind of argument that print takes. */
 namespace format_detail {
 
-inline sysout_ssize_t put(int fd, const char *s) { return buffered_syscall_write_str(fd, s); }
-inline sysout_ssize_t put(int fd, char *s) { return buffered_syscall_write_str(fd, s); }
-inline sysout_ssize_t put(int fd, char c) { return buffered_syscall_write_char(fd, c); }
-inline sysout_ssize_t put(int fd, bool b) {
+SYSOUT_FORMAT_NO_LIBGCC_ inline sysout_ssize_t put(int fd, const char *s) {
+    return buffered_syscall_write_str(fd, s);
+}
+SYSOUT_FORMAT_NO_LIBGCC_ inline sysout_ssize_t put(int fd, char *s) {
+    return buffered_syscall_write_str(fd, s);
+}
+SYSOUT_FORMAT_NO_LIBGCC_ inline sysout_ssize_t put(int fd, char c) {
+    return buffered_syscall_write_char(fd, c);
+}
+SYSOUT_FORMAT_NO_LIBGCC_ inline sysout_ssize_t put(int fd, bool b) {
     return b ? buffered_syscall_write(fd, "true", 4) : buffered_syscall_write(fd, "false", 5);
 }
 
-inline sysout_ssize_t put_signed(int fd, long long v) { return buffered_syscall_write_i64(fd, v); }
-inline sysout_ssize_t put_unsigned(int fd, unsigned long long v) {
+SYSOUT_FORMAT_NO_LIBGCC_ inline sysout_ssize_t put_signed(int fd, long long v) {
+    return buffered_syscall_write_i64(fd, v);
+}
+SYSOUT_FORMAT_NO_LIBGCC_ inline sysout_ssize_t put_unsigned(int fd, unsigned long long v) {
     return buffered_syscall_write_u64(fd, v);
 }
-inline sysout_ssize_t put(int fd, signed char v) { return put_signed(fd, v); }
-inline sysout_ssize_t put(int fd, short v) { return put_signed(fd, v); }
-inline sysout_ssize_t put(int fd, int v) { return put_signed(fd, v); }
-inline sysout_ssize_t put(int fd, long v) { return put_signed(fd, v); }
-inline sysout_ssize_t put(int fd, long long v) { return put_signed(fd, v); }
-inline sysout_ssize_t put(int fd, unsigned char v) { return put_unsigned(fd, v); }
-inline sysout_ssize_t put(int fd, unsigned short v) { return put_unsigned(fd, v); }
-inline sysout_ssize_t put(int fd, unsigned v) { return put_unsigned(fd, v); }
-inline sysout_ssize_t put(int fd, unsigned long v) { return put_unsigned(fd, v); }
-inline sysout_ssize_t put(int fd, unsigned long long v) { return put_unsigned(fd, v); }
+SYSOUT_FORMAT_NO_LIBGCC_ inline sysout_ssize_t put(int fd, signed char v) {
+    return put_signed(fd, v);
+}
+SYSOUT_FORMAT_NO_LIBGCC_ inline sysout_ssize_t put(int fd, short v) { return put_signed(fd, v); }
+SYSOUT_FORMAT_NO_LIBGCC_ inline sysout_ssize_t put(int fd, int v) { return put_signed(fd, v); }
+SYSOUT_FORMAT_NO_LIBGCC_ inline sysout_ssize_t put(int fd, long v) { return put_signed(fd, v); }
+SYSOUT_FORMAT_NO_LIBGCC_ inline sysout_ssize_t put(int fd, long long v) {
+    return put_signed(fd, v);
+}
+SYSOUT_FORMAT_NO_LIBGCC_ inline sysout_ssize_t put(int fd, unsigned char v) {
+    return put_unsigned(fd, v);
+}
+SYSOUT_FORMAT_NO_LIBGCC_ inline sysout_ssize_t put(int fd, unsigned short v) {
+    return put_unsigned(fd, v);
+}
+SYSOUT_FORMAT_NO_LIBGCC_ inline sysout_ssize_t put(int fd, unsigned v) {
+    return put_unsigned(fd, v);
+}
+SYSOUT_FORMAT_NO_LIBGCC_ inline sysout_ssize_t put(int fd, unsigned long v) {
+    return put_unsigned(fd, v);
+}
+SYSOUT_FORMAT_NO_LIBGCC_ inline sysout_ssize_t put(int fd, unsigned long long v) {
+    return put_unsigned(fd, v);
+}
 
 /* The wide character types are numbers here, signed as the processor has
  * them (wchar_t is unsigned on arm, for one). */
 template <class Character>
-inline sysout_ssize_t put_code(int fd, Character c) {
+SYSOUT_FORMAT_NO_LIBGCC_ inline sysout_ssize_t put_code(int fd, Character c) {
     return Character(-1) < Character(0) ? put_signed(fd, static_cast<long long>(c))
                                         : put_unsigned(fd, static_cast<unsigned long long>(c));
 }
-inline sysout_ssize_t put(int fd, wchar_t c) { return put_code(fd, c); }
-inline sysout_ssize_t put(int fd, char16_t c) { return put_code(fd, c); }
-inline sysout_ssize_t put(int fd, char32_t c) { return put_code(fd, c); }
+SYSOUT_FORMAT_NO_LIBGCC_ inline sysout_ssize_t put(int fd, wchar_t c) { return put_code(fd, c); }
+SYSOUT_FORMAT_NO_LIBGCC_ inline sysout_ssize_t put(int fd, char16_t c) { return put_code(fd, c); }
+SYSOUT_FORMAT_NO_LIBGCC_ inline sysout_ssize_t put(int fd, char32_t c) { return put_code(fd, c); }
 #  ifdef __cpp_char8_t
-inline sysout_ssize_t put(int fd, char8_t c) { return put_code(fd, c); }
+SYSOUT_FORMAT_NO_LIBGCC_ inline sysout_ssize_t put(int fd, char8_t c) { return put_code(fd, c); }
 #  endif
 
 /* Any other pointer: its address, as 0x and hexadecimal, in one append. */
-inline sysout_ssize_t put_address(int fd, __UINTPTR_TYPE__ address) {
+SYSOUT_FORMAT_NO_LIBGCC_ inline sysout_ssize_t put_address(int fd, __UINTPTR_TYPE__ address) {
     sysout_uint64_t w[3];
     char *first = sysout_format_hex_(w, address, 0);
     *--first = 'x';
@@ -273,10 +315,12 @@ inline sysout_ssize_t put_address(int fd, __UINTPTR_TYPE__ address) {
     return buffered_syscall_write(fd, first, sysout_format_length_(w, first));
 }
 template <class T>
-inline sysout_ssize_t put(int fd, T *p) {
+SYSOUT_FORMAT_NO_LIBGCC_ inline sysout_ssize_t put(int fd, T *p) {
     return put_address(fd, reinterpret_cast<__UINTPTR_TYPE__>(p));
 }
-inline sysout_ssize_t put(int fd, decltype(nullptr)) { return put_address(fd, 0); }
+SYSOUT_FORMAT_NO_LIBGCC_ inline sysout_ssize_t put(int fd, decltype(nullptr)) {
+    return put_address(fd, 0);
+}
 
 /* Not formatted: better no call than a number silently truncated. */
 sysout_ssize_t put(int fd, float) = delete;
@@ -291,12 +335,14 @@ sysout_ssize_t put(int fd, long double) = delete;
  * decimal, any other pointer as 0x and hexadecimal. One
  * buffered_syscall_write per argument; returns the number of bytes
  * appended. */
-template <class... Args>
-inline sysout_ssize_t print(int fd, Args... args) {
-    const sysout_ssize_t counts[] = {0, format_detail::put(fd, args)...};
-    sysout_ssize_t total = 0;
-    for (sysout_ssize_t n : counts) total += n;
-    return total;
+SYSOUT_FORMAT_NO_LIBGCC_ inline sysout_ssize_t print(int) { return 0; }
+/* One argument at a time, in order. (Not an array of the results: at -O0
+ * GCC may clear a large one with a call of memset, which a program without
+ * a C library does not have.) */
+template <class First, class... Rest>
+SYSOUT_FORMAT_NO_LIBGCC_ inline sysout_ssize_t print(int fd, First first, Rest... rest) {
+    const sysout_ssize_t n = format_detail::put(fd, first);
+    return n + print(fd, rest...);
 }
 
 }  // namespace sysout
@@ -304,6 +350,7 @@ inline sysout_ssize_t print(int fd, Args... args) {
 
 #undef SYSOUT_FORMAT_CAST_
 #undef SYSOUT_FORMAT_TEXT_
+#undef SYSOUT_FORMAT_NO_LIBGCC_
 #pragma GCC diagnostic pop
 
 #endif /* SYSOUT_FORMAT_H */
