@@ -37,11 +37,19 @@ static SYSOUT_NORETURN void start_main(void);
 #  define START_REALIGN_STACK
 #endif
 
+/* By its plain name in C++ too: the linker and the instructions below
+ * look for it so. */
+#ifdef __cplusplus
+#  define START_C_LINKAGE extern "C"
+#else
+#  define START_C_LINKAGE
+#endif
+
 /* Called only from the instructions below where there are any, so it is
  * declared here for -Wmissing-prototypes. */
-SYSOUT_NORETURN void START_C_FUNCTION(void);
+START_C_LINKAGE SYSOUT_NORETURN void START_C_FUNCTION(void);
 
-START_REALIGN_STACK SYSOUT_NORETURN void START_C_FUNCTION(void) {
+START_C_LINKAGE START_REALIGN_STACK SYSOUT_NORETURN void START_C_FUNCTION(void) {
 #if defined(__riscv)
     /* The linker may turn accesses to data near __global_pointer$ into
      * accesses relative to gp, which start code sets: in a program linked
