@@ -9,20 +9,33 @@
 
 #include "start.h"
 
+// GCC on 32-bit powerpc at -Os saves registers through libgcc in any
+// function that keeps two across a call (see sysout/format.h), and this
+// program's own functions do.
+#if defined(__powerpc__) && !defined(__powerpc64__) && defined(__OPTIMIZE_SIZE__) && \
+    !defined(__clang__)
+#  define CHECK_NO_LIBGCC __attribute__((__optimize__("O2")))
+#else
+#  define CHECK_NO_LIBGCC
+#endif
+
 namespace {
 
 char got[128];
 sysout_size_t got_length;
 
-bool same(const char *want, sysout_ssize_t result) {
-    const sysout_size_t length = strlen(want);
-    if (got_length != length || result != static_cast<sysout_ssize_t>(length)) return false;
-    for (sysout_size_t i = 0; i < length; ++i)
-        if (got[i] != want[i]) return false;
-    return true;
-}
-
 int object;
+char text[] = "text";  // not on the stack: at -Os its copy there is a call of memcpy
+
+// Ends the process with status `row` unless the appends since the last
+// check made `want` and `result` counts it.
+CHECK_NO_LIBGCC void check(int row, const char *want, sysout_ssize_t result) {
+    const sysout_size_t length = strlen(want);
+    bool same = got_length == length && result == static_cast<sysout_ssize_t>(length);
+    for (sysout_size_t i = 0; same && i < length; ++i) same = got[i] == want[i];
+    if (!same) syscall_exit(row);
+    got_length = 0;
+}
 
 }  // namespace
 
@@ -33,32 +46,24 @@ extern "C" sysout_ssize_t buffered_syscall_write(int, const char *buf,
     return static_cast<sysout_ssize_t>(count);
 }
 
-static SYSOUT_NORETURN void program_main(void) {
-    int row = 0;
-    const auto check = [&](const char *want, sysout_ssize_t result) {
-        ++row;
-        if (!same(want, result)) syscall_exit(row);
-        got_length = 0;
-    };
-    char text[] = "text";
+CHECK_NO_LIBGCC static SYSOUT_NORETURN void program_main(void) {
     const signed char sc = -128;
     const unsigned char uc = 255;
     const short s = -32768;
     const unsigned short us = 65535;
-    check("A text text", sysout::print(1, 'A', ' ', text, ' ', "text"));
-    check("true false", sysout::print(1, true, ' ', false));
-    check("-128 255 -32768 65535", sysout::print(1, sc, ' ', uc, ' ', s, ' ', us));
-    check("-2147483648 4294967295", sysout::print(1, -2147483647 - 1, ' ', 4294967295u));
-    check("-9223372036854775808 18446744073709551615",
+    check(1, "A text text", sysout::print(1, 'A', ' ', text, ' ', "text"));
+    check(2, "true false", sysout::print(1, true, ' ', false));
+    check(3, "-128 255 -32768 65535", sysout::print(1, sc, ' ', uc, ' ', s, ' ', us));
+    check(4, "-2147483648 4294967295", sysout::print(1, -2147483647 - 1, ' ', 4294967295u));
+    check(5, "-9223372036854775808 18446744073709551615",
           sysout::print(1, -9223372036854775807LL - 1, ' ', 18446744073709551615ULL));
-    check("0x0 0x10", sysout::print(1, nullptr, ' ', reinterpret_cast<int *>(16)));
-    check("65 66 67", sysout::print(1, L'A', ' ', u'B', ' ', U'C'));
-    check("(null)", sysout::print(1, static_cast<const char *>(nullptr)));
-    check("", sysout::print(1));
-    // An address as wide as the processor's pointers, whatever they are.
+    check(6, "0x0 0x10", sysout::print(1, nullptr, ' ', reinterpret_cast<int *>(16)));
+    check(7, "65 66 67", sysout::print(1, L'A', ' ', u'B', ' ', U'C'));
+    check(8, "(null)", sysout::print(1, static_cast<const char *>(nullptr)));
+    check(9, "", sysout::print(1));
+    // An address, as wide as the processor's pointers.
     const sysout_ssize_t n = sysout::print(1, &object);
-    ++row;
     if (n < 3 || got[0] != '0' || got[1] != 'x' || got_length != static_cast<sysout_size_t>(n))
-        syscall_exit(row);
+        syscall_exit(10);
     syscall_exit(0);
 }
