@@ -431,9 +431,23 @@ def check_static_demo(checks, path, expect):
                         if s["p_type"] in ("PT_INTERP", "PT_DYNAMIC")])
 
 
+def check_libc_free(checks, path, expect):
+    """A program linked with -nostdlib and libsysout.a alone: whatever it
+    calls (a libgcc helper for a 64-bit division, a C library's memcpy)
+    must have come from sysout or from itself."""
+    elf = ELFFile(open(path, "rb"))
+    checks.run("libc-free: a program of this processor", expect.header, elf, "ET_EXEC")
+    checks.run("libc-free: nothing undefined",
+               lambda: [s.name for s in elf.get_section_by_name(".symtab").iter_symbols()
+                        if s.name and s["st_shndx"] == "SHN_UNDEF"])
+    checks.run("libc-free: needs no loader",
+               lambda: [s["p_type"] for s in elf.iter_segments()
+                        if s["p_type"] in ("PT_INTERP", "PT_DYNAMIC")])
+
+
 def main():
     p = argparse.ArgumentParser()
-    p.add_argument("role", choices=["library", "archive", "demo", "static-demo"])
+    p.add_argument("role", choices=["library", "archive", "demo", "static-demo", "libc-free"])
     p.add_argument("file")
     p.add_argument("--machine", type=int, required=True)
     p.add_argument("--class", dest="elfclass", type=int, choices=[32, 64], required=True)
@@ -452,9 +466,11 @@ def main():
         check_archive(checks, args.file, expect, args.nm, args.ar)
     elif args.role == "demo":
         check_demo(checks, args.file, expect, args.same_loader_as)
-    else:
+    elif args.role == "static-demo":
         check_static_demo(checks, args.file, expect)
-    if args.role != "archive":
+    else:
+        check_libc_free(checks, args.file, expect)
+    if args.role not in ("archive", "libc-free"):
         check_hardened(checks, args.role, args.file, expect)
     print(f"{checks.passed} passed, {checks.failed} failed")
     return 1 if checks.failed else 0
