@@ -178,13 +178,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 case kWrite:
                 case kSmallWrite:
                     // A zero count must not read its buffer: pass null then.
-                    if (buffered_syscall_write(fd, n ? bytes : nullptr, n) != static_cast<ssize_t>(n))
+                    if (buffered_syscall_write(fd, n ? bytes : nullptr, n) !=
+                        static_cast<ssize_t>(n))
                         mismatch("buffered_syscall_write's result", op);
                     buffer(std::string(bytes, n));
                     break;
                 case kFlush:
                     buffered_syscall_flush(fd);
-                    if (!forward_flush) break;               // the replacement alone: nothing written
+                    if (!forward_flush) break;  // the replacement alone: nothing written
                     if (!pending.empty()) deliver(pending);  // or lost, on the failing descriptor
                     pending.clear();
                     break;
