@@ -302,7 +302,7 @@ def judge(run, row):
     if low is not None or high is not None:
         unit = UNITS.get(measure, "bytes")
         one = "byte" if unit == "bytes" else "digit"
-        span = (f"{low} {unit} and longer" if high is None else
+        span = (f"{low} {one if low == 1 else unit} and longer" if high is None else
                 f"at {low} {one if low == 1 else unit}" if low == high else f"{low} to {high} {unit}")
         what = f"{what}, {span}"
     values = []
