@@ -46,7 +46,7 @@ extern "C" sysout_ssize_t buffered_syscall_write(int, const char *buf,
     return static_cast<sysout_ssize_t>(count);
 }
 
-CHECK_NO_LIBGCC static SYSOUT_NORETURN void program_main(void) {
+CHECK_NO_LIBGCC static SYSOUT_NORETURN void start_main(void) {
     const signed char sc = -128;
     const unsigned char uc = 255;
     const short s = -32768;
