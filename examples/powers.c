@@ -11,8 +11,11 @@
 
 static SYSOUT_NORETURN void start_main(void) {
     unsigned k;
-    for (k = 0; k < 64; ++k) {
-        const sysout_uint64_t power = (sysout_uint64_t)1 << k;
+    /* Doubled by addition: on a 32-bit processor a 64-bit shift by a
+     * variable count is a call into libgcc at -Os, which this program,
+     * linked without it, does not have. */
+    sysout_uint64_t power = 1;
+    for (k = 0; k < 64; ++k, power += power) {
         buffered_syscall_write_str(1, "2^");
         buffered_syscall_write_u64(1, k);
         buffered_syscall_write_str(1, " = ");
