@@ -292,6 +292,19 @@ def why_missed(run, measure, size):
                 f"{size / b:.2f}; both read one byte per compare and branch.")
     if measure == "instructions_per_call":
         return "See the instruction table above."
+    if measure in ("format_over_to_chars", "format_over_snprintf"):
+        other = "to_chars" if measure == "format_over_to_chars" else "snprintf"
+        times = {d: (run.ns(f"format/sysout/{d}"), run.ns(f"format/{other}/{d}"))
+                 for d in run.timed_digits}
+        if any(None in v for v in times.values()):
+            return ""
+        shown = "; ".join(f"{d} digit{'' if d == 1 else 's'}: {s:.1f} against {o:.1f} ns" for d, (s, o) in times.items())
+        why = f"In this run `buffered_syscall_write_u64` and `{other}` with the append took {shown}."
+        shorter = [d for d in times if d < size and times[d][1] > times[size][1]]
+        if shorter:
+            why += (f" `{other}` ran faster at {size} digits than at {shorter[0]}, which the longer "
+                    "number does not explain: the load of the run (above) moved its time.")
+        return why
     return ""
 
 
