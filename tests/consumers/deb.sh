@@ -22,7 +22,7 @@ runtime=("$work"/libsysout_"$version"_*.deb)
 [ -f "${runtime[0]}" ] || fail "no runtime package: $(ls "$work")"
 arch=$(dpkg-deb -f "${runtime[0]}" Architecture)
 packages=(libsysout libsysout-dev)
-if readelf -S "$library" | grep -q '\.debug_info'; then packages+=(libsysout-dbgsym); fi
+if readelf -S "$library" | grep '\.debug_info' >/dev/null; then packages+=(libsysout-dbgsym); fi
 for p in "${packages[@]}"; do
   suffix=deb
   [ "$p" = libsysout-dbgsym ] && suffix=ddeb
@@ -85,7 +85,7 @@ listed=$(sed -n 's/^ \([^@]*\)@Base .*/\1/p' "$symbols" | sort)
 # Under /usr the .pc files name /usr plainly.
 for pc in sysout sysout-after-libc; do
   dpkg-deb --fsys-tarfile "$work/libsysout-dev_${version}_${arch}.deb" \
-    | tar -xOf - "./usr/$libdir/pkgconfig/$pc.pc" | grep -qx 'prefix=/usr' || fail "$pc.pc does not name /usr"
+    | tar -xOf - "./usr/$libdir/pkgconfig/$pc.pc" | grep -x 'prefix=/usr' >/dev/null || fail "$pc.pc does not name /usr"
 done
 
 # The changelog's newest entry is this version's.
