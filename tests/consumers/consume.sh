@@ -104,6 +104,41 @@ case "$kind" in
     [ "$("$work/powers" | tail -n 1)" = "2^63 = 9223372036854775808 = 0x8000000000000000, negated: -9223372036854775808" ] \
       || fail "the powers end wrong"
     ;;
+  meson|pkg-config-cmake)
+    # Meson through sysout-meson.pc, and CMake's pkg_check_modules through
+    # sysout.pc, each recording the library by name. A Debian root's
+    # sysout-meson.pc names /usr for the linker alone, where the sysroot
+    # does not reach: the linker finds the root's library by LIBRARY_PATH.
+    export PKG_CONFIG_PATH="$prefix/$libdir_rel/pkgconfig" LIBRARY_PATH="$prefix/$libdir_rel"
+    rpath="-Wl,-rpath,$prefix/$libdir_rel"
+    if [ "$kind" = meson ]; then
+      CC="$cc" meson setup "$work" "$src/tests/consumers/meson" -Dc_link_args="$rpath" >"$work.log" 2>&1 \
+        || { cat "$work.log"; fail "configure"; }
+      meson compile -C "$work" >>"$work.log" 2>&1 || { cat "$work.log"; fail "build"; }
+      want="hello from a Meson consumer"
+    else
+      cmake -S "$src/tests/consumers/pkg-config-cmake" -B "$work" -DCMAKE_C_COMPILER="$cc" \
+        -DCMAKE_EXE_LINKER_FLAGS="$rpath" >"$work.log" 2>&1 || { cat "$work.log"; fail "configure"; }
+      cmake --build "$work" >>"$work.log" 2>&1 || { cat "$work.log"; fail "build"; }
+      want="hello from pkg_check_modules"
+    fi
+    if grep -E "^WARNING:|CMake Warning" "$work.log"; then fail "a warning"; fi
+    check_needed "$work/consumer"
+    got=$("$work/consumer") || fail "exit status $?"
+    ;;
+  readme)
+    # The README's first program, as printed there, built as it says.
+    export PKG_CONFIG_PATH="$prefix/$libdir_rel/pkgconfig"
+    awk '/^## A first program/ { section = 1 } section && /^```c$/ { code = 1; next }
+      code && /^```$/ { exit } code' "$src/README.md" >"$work/hello.c"
+    [ -s "$work/hello.c" ] || fail "no C program under the README's 'A first program'"
+    read -r -a flags <<<"$(pkg-config --cflags --libs sysout)"
+    "$cc" -Wall -Wextra -Werror -o "$work/hello" "$work/hello.c" "${flags[@]}" \
+      -Wl,-rpath,"$prefix/$libdir_rel" || fail "compile"
+    check_needed "$work/hello"
+    want="The answer is 42"
+    got=$("$work/hello") || fail "exit status $?"
+    ;;
   pkg-config-after-libc)
     # A program with the C library, from sysout-after-libc.pc: the C
     # library comes first in the loader's search, and with it its strlen.

@@ -31,7 +31,7 @@ sysout-consumer (1.0) unstable; urgency=medium
 
  -- the sysout authors <sysout@example.org>  Fri, 18 Dec 2026 00:00:00 +0000
 END
-dpkg-deb -R "$packages"/libsysout_"$version"_*.deb debian/libsysout
+dpkg-deb -R "$packages"/libsysout_"$version"-*_*.deb debian/libsysout
 
 # Linked by name, as pkg-config links: the program records libsysout.so.
 export PKG_CONFIG_SYSROOT_DIR=$root PKG_CONFIG_LIBDIR=$root/usr/$libdir/pkgconfig
@@ -46,7 +46,9 @@ dpkg-gencontrol -psysout-consumer -Pdebian/sysout-consumer 2>gencontrol.log \
 dpkg-deb --root-owner-group --build debian/sysout-consumer consumer.deb >/dev/null
 depends=$(dpkg-deb -f consumer.deb Depends)
 # The first release of the library's minor version, which every program
-# built against this one needs at least.
-want="libsysout (>= ${version%.*}.0)"
+# built against this one needs at least, and below the next minor version,
+# which may change the interface.
+IFS=. read -r major minor _ <<<"$version"
+want="libsysout (>= $major.$minor.0), libsysout (<< $major.$((minor + 1))~)"
 grep -qF "$want" <<<"$depends" || fail "the consumer depends on '$depends', not on $want"
 echo "ok: Depends: $depends"
