@@ -4,15 +4,27 @@
 
 namespace {
 
-// A byte ends the string; said to be unlikely, which has the compiler lay
-// the loop out straight, with every byte's branch not taken and the loop's
-// own branch at its foot, and no jump into the loop on entry.
-[[gnu::always_inline]] inline bool ends(unsigned char c) { return __builtin_expect(c == 0, 0); }
+// Whether the byte at p ends the string; said to be unlikely, which has
+// the compiler lay the loop out straight, with every byte's branch not
+// taken and the loop's own branch at its foot, and no jump into the loop
+// on entry.
+// The byte is loaded into a register and tested there, in two
+// instructions: the empty asm keeps the compiler from folding the load
+// into a compare with memory. A processor that pairs a test with the
+// branch after it, as many do for a test of a register but not for a
+// compare of memory with a constant, then takes each byte as one load and
+// one fused test-and-branch.
+[[gnu::always_inline]] inline bool ends(const unsigned char *p) {
+    unsigned int c = *p;
+    __asm__("" : "+r"(c));
+    return __builtin_expect(c == 0, 0);
+}
 
 }  // namespace
 
 // Each byte is tested before the next is read: no wider load, which could
-// reach past the terminator into an unmapped page. Unrolled by eight, with
+// reach past the terminator into an unmapped page, and no load ahead of
+// the test of the byte before it. Unrolled by eight, with
 // the test of each step's first byte closing the loop, so the common case
 // costs one compare and one untaken branch per byte. The first byte is
 // tested before the loop, and nothing else is done first, so a string
@@ -25,17 +37,17 @@ namespace {
 sysout_size_t strlen(const char *s) noexcept {
     const unsigned char *const start = reinterpret_cast<const unsigned char *>(s);
     const unsigned char *p = start;
-    if (ends(p[0])) return 0;
+    if (ends(p)) return 0;
     for (;;) {  // p[0] is known to be nonzero here
-        if (ends(p[1])) return static_cast<sysout_size_t>(p - start) + 1;
-        if (ends(p[2])) return static_cast<sysout_size_t>(p - start) + 2;
-        if (ends(p[3])) return static_cast<sysout_size_t>(p - start) + 3;
-        if (ends(p[4])) return static_cast<sysout_size_t>(p - start) + 4;
-        if (ends(p[5])) return static_cast<sysout_size_t>(p - start) + 5;
-        if (ends(p[6])) return static_cast<sysout_size_t>(p - start) + 6;
-        if (ends(p[7])) return static_cast<sysout_size_t>(p - start) + 7;
+        if (ends(p + 1)) return static_cast<sysout_size_t>(p - start) + 1;
+        if (ends(p + 2)) return static_cast<sysout_size_t>(p - start) + 2;
+        if (ends(p + 3)) return static_cast<sysout_size_t>(p - start) + 3;
+        if (ends(p + 4)) return static_cast<sysout_size_t>(p - start) + 4;
+        if (ends(p + 5)) return static_cast<sysout_size_t>(p - start) + 5;
+        if (ends(p + 6)) return static_cast<sysout_size_t>(p - start) + 6;
+        if (ends(p + 7)) return static_cast<sysout_size_t>(p - start) + 7;
         p += 8;
         __asm__("" : "+r"(p));
-        if (ends(p[0])) return static_cast<sysout_size_t>(p - start);
+        if (ends(p)) return static_cast<sysout_size_t>(p - start);
     }
 }

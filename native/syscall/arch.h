@@ -6,15 +6,21 @@
 //   SYSOUT_NR_write, SYSOUT_NR_exit_group
 //     the two system-call numbers, as macros (the tests check them against
 //     the toolchain's <sys/syscall.h>);
-//   long arch_syscall1(long nr, long a0)
-//   long arch_syscall3(long nr, long a0, long a1, long a2)
+//   long arch_syscall1(long nr, long arg0)
+//   long arch_syscall3(long nr, long arg0, long arg1, long arg2)
 //     in namespace sysout::detail, always inline: one system-call
 //     instruction with a "memory" clobber (the kernel reads the caller's
 //     bytes, so every store to them must be done before it), returning
 //     the kernel's result as the library reports it: a count, or a negated
-//     error number from -4095 to -1. A processor that
-//     signals errors another way (a flag beside a positive number) turns
-//     them into that form here;
+//     error number from -4095 to -1. A processor that signals errors
+//     another way (a flag beside a positive number) turns them into that
+//     form here;
+//   optionally, SYSOUT_ARCH_BULK_COPY_MIN and
+//   void arch_bulk_copy(char *d, const char *s, sysout_size_t n)
+//   bool arch_bulk_copy_suits(const char *d, const char *s)
+//     the processor's own forward block move, which the copy into the
+//     buffer uses for a piece of at least that many bytes where the two
+//     places suit it;
 //   and, only where the compiler's __builtin_trap would call abort (which
 //   the library does not have), SYSOUT_ARCH_TRAP(): a statement that stops
 //   the process.
@@ -24,6 +30,8 @@
 // the checks of its built files expect); CONTRIBUTING.md says how.
 #ifndef SYSOUT_ARCH_H
 #define SYSOUT_ARCH_H
+
+#include "sysout.h"
 
 #if defined(__x86_64__)
 #  include "arch/x86_64.h"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // System calls on Linux alpha.
+// Entry (uname -m: alpha): `callsys`; errors: a3, +errno.
 //
 // Calling convention: the call number goes in v0 ($0) and the arguments in
 // a0, a1, a2 ($16 to $18); `callsys` returns the result in v0. An error is
@@ -23,25 +24,25 @@
 
 namespace sysout::detail {
 
-[[gnu::always_inline]] inline long arch_syscall1(long nr, long a0) {
+[[gnu::always_inline]] inline long arch_syscall1(long nr, long arg0) {
     register long v0 __asm__("$0") = nr;
-    register long a0_ __asm__("$16") = a0;
+    register long a0 __asm__("$16") = arg0;
     register long a3 __asm__("$19");
     __asm__ volatile("callsys"
-                     : "+r"(v0), "=r"(a3), "+r"(a0_)
+                     : "+r"(v0), "=r"(a3), "+r"(a0)
                      :
                      : "$17", "$18", SYSOUT_ALPHA_CLOBBERS);
     return a3 != 0 ? -v0 : v0;
 }
 
-[[gnu::always_inline]] inline long arch_syscall3(long nr, long a0, long a1, long a2) {
+[[gnu::always_inline]] inline long arch_syscall3(long nr, long arg0, long arg1, long arg2) {
     register long v0 __asm__("$0") = nr;
-    register long a0_ __asm__("$16") = a0;
-    register long a1_ __asm__("$17") = a1;
-    register long a2_ __asm__("$18") = a2;
+    register long a0 __asm__("$16") = arg0;
+    register long a1 __asm__("$17") = arg1;
+    register long a2 __asm__("$18") = arg2;
     register long a3 __asm__("$19");
     __asm__ volatile("callsys"
-                     : "+r"(v0), "=r"(a3), "+r"(a0_), "+r"(a1_), "+r"(a2_)
+                     : "+r"(v0), "=r"(a3), "+r"(a0), "+r"(a1), "+r"(a2)
                      :
                      : SYSOUT_ALPHA_CLOBBERS);
     return a3 != 0 ? -v0 : v0;

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // System calls on Linux arm (EABI), for armhf and armel alike, and for
 // big-endian arm (BE8: data big-endian, code little-endian).
+// Entry (uname -m: armv7l armv5tel armv7b): `svc #0`.
 //
 // Calling convention: the call number goes in r7 and the arguments in r0,
 // r1, r2 (up to r6); `svc #0` returns the result in r0 and preserves every
-// other register. A result from -4095 to -1 is an error number, negated.
-// size_t and long are 32 bits wide here, as wide as the registers.
+// other register. size_t and long are 32 bits wide here, as wide as the registers.
 //
 // The library is built as ARM code (-marm), even where the compiler makes
 // Thumb-2 by default (armhf). Thumb-2 code keeps its frame pointer in r7:
@@ -24,18 +24,18 @@
 
 namespace sysout::detail {
 
-[[gnu::always_inline]] inline long arch_syscall1(long nr, long a0) {
+[[gnu::always_inline]] inline long arch_syscall1(long nr, long arg0) {
     register long r7 __asm__("r7") = nr;
-    register long r0 __asm__("r0") = a0;
+    register long r0 __asm__("r0") = arg0;
     __asm__ volatile("svc #0" : "+r"(r0) : "r"(r7) : "memory");
     return r0;
 }
 
-[[gnu::always_inline]] inline long arch_syscall3(long nr, long a0, long a1, long a2) {
+[[gnu::always_inline]] inline long arch_syscall3(long nr, long arg0, long arg1, long arg2) {
     register long r7 __asm__("r7") = nr;
-    register long r0 __asm__("r0") = a0;
-    register long r1 __asm__("r1") = a1;
-    register long r2 __asm__("r2") = a2;
+    register long r0 __asm__("r0") = arg0;
+    register long r1 __asm__("r1") = arg1;
+    register long r2 __asm__("r2") = arg2;
     __asm__ volatile("svc #0" : "+r"(r0) : "r"(r7), "r"(r1), "r"(r2) : "memory");
     return r0;
 }

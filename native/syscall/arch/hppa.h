@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // System calls on Linux hppa (PA-RISC, 32-bit).
+// Entry (uname -m: parisc): `ble 0x100(%sr2, %r0)`.
 //
 // Calling convention: the call number goes in r20 and the arguments in
 // r26, r25, r24 (then r23 to r21); a branch to the kernel's gateway page,
 // `ble 0x100(%sr2, %r0)`, enters the kernel and puts the return address
 // in r31. The instruction after the branch (its delay slot) runs before
-// the kernel does, so it is a nop here. The result comes back in r28; a
-// result from -4095 to -1 is an error number, negated.
+// the kernel does, so it is a nop here. The result comes back in r28.
 //
 // Besides r28 and r31 the kernel is taken to change whatever a call may:
 // r1, r2 (rp), r20 to r26 and r29. r19, which position-independent code
@@ -23,9 +23,9 @@
 
 namespace sysout::detail {
 
-[[gnu::always_inline]] inline long arch_syscall1(long nr, long a0) {
+[[gnu::always_inline]] inline long arch_syscall1(long nr, long arg0) {
     register long r20 __asm__("r20") = nr;
-    register long r26 __asm__("r26") = a0;
+    register long r26 __asm__("r26") = arg0;
     register long r28 __asm__("r28");
     __asm__ volatile(SYSOUT_HPPA_GATEWAY
                      : "=r"(r28), "+r"(r20), "+r"(r26)
@@ -34,11 +34,11 @@ namespace sysout::detail {
     return r28;
 }
 
-[[gnu::always_inline]] inline long arch_syscall3(long nr, long a0, long a1, long a2) {
+[[gnu::always_inline]] inline long arch_syscall3(long nr, long arg0, long arg1, long arg2) {
     register long r20 __asm__("r20") = nr;
-    register long r26 __asm__("r26") = a0;
-    register long r25 __asm__("r25") = a1;
-    register long r24 __asm__("r24") = a2;
+    register long r26 __asm__("r26") = arg0;
+    register long r25 __asm__("r25") = arg1;
+    register long r24 __asm__("r24") = arg2;
     register long r28 __asm__("r28");
     __asm__ volatile(SYSOUT_HPPA_GATEWAY
                      : "=r"(r28), "+r"(r20), "+r"(r26), "+r"(r25), "+r"(r24)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // System calls on Linux mips, either byte order, release 2 or 6: the o32,
 // n32 and n64 ABIs.
+// Entry (uname -m: mips mips64): `syscall`; errors: a3, +errno.
 //
 // Calling convention: the call number goes in v0 ($2) and the arguments in
 // a0, a1, a2 ($4 to $6); `syscall` returns the result in v0. An error is
@@ -43,23 +44,23 @@
 
 namespace sysout::detail {
 
-[[gnu::always_inline]] inline long arch_syscall1(long nr, long a0) {
+[[gnu::always_inline]] inline long arch_syscall1(long nr, long arg0) {
     register long v0 __asm__("$2") = nr;
-    register long a0_ __asm__("$4") = a0;
+    register long a0 __asm__("$4") = arg0;
     register long a3 __asm__("$7");
-    __asm__ volatile("syscall" : "+r"(v0), "=r"(a3) : "r"(a0_) : SYSOUT_MIPS_CLOBBERS);
+    __asm__ volatile("syscall" : "+r"(v0), "=r"(a3) : "r"(a0) : SYSOUT_MIPS_CLOBBERS);
     return a3 != 0 ? -v0 : v0;
 }
 
-[[gnu::always_inline]] inline long arch_syscall3(long nr, long a0, long a1, long a2) {
+[[gnu::always_inline]] inline long arch_syscall3(long nr, long arg0, long arg1, long arg2) {
     register long v0 __asm__("$2") = nr;
-    register long a0_ __asm__("$4") = a0;
-    register long a1_ __asm__("$5") = a1;
-    register long a2_ __asm__("$6") = a2;
+    register long a0 __asm__("$4") = arg0;
+    register long a1 __asm__("$5") = arg1;
+    register long a2 __asm__("$6") = arg2;
     register long a3 __asm__("$7");
     __asm__ volatile("syscall"
                      : "+r"(v0), "=r"(a3)
-                     : "r"(a0_), "r"(a1_), "r"(a2_)
+                     : "r"(a0), "r"(a1), "r"(a2)
                      : SYSOUT_MIPS_CLOBBERS);
     return a3 != 0 ? -v0 : v0;
 }

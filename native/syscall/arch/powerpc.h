@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // System calls on Linux powerpc: ppc64le (ELFv2), ppc64 (big-endian, ELFv1)
 // and 32-bit powerpc (big-endian), which enter the kernel alike.
+// Entry (uname -m: ppc64le ppc64 ppc): `sc`; errors: cr0.SO, +errno.
 //
 // Calling convention: the call number goes in r0 and the arguments in r3,
 // r4, r5 (up to r8); `sc` returns the result in r3. An error is not a
@@ -24,9 +25,9 @@
 
 namespace sysout::detail {
 
-[[gnu::always_inline]] inline long arch_syscall1(long nr, long a0) {
+[[gnu::always_inline]] inline long arch_syscall1(long nr, long arg0) {
     register long r0 __asm__("r0") = nr;
-    register long r3 __asm__("r3") = a0;
+    register long r3 __asm__("r3") = arg0;
     __asm__ volatile(SYSOUT_PPC_SC
                      : "+r"(r0), "+r"(r3)
                      :
@@ -35,11 +36,11 @@ namespace sysout::detail {
     return r3;
 }
 
-[[gnu::always_inline]] inline long arch_syscall3(long nr, long a0, long a1, long a2) {
+[[gnu::always_inline]] inline long arch_syscall3(long nr, long arg0, long arg1, long arg2) {
     register long r0 __asm__("r0") = nr;
-    register long r3 __asm__("r3") = a0;
-    register long r4 __asm__("r4") = a1;
-    register long r5 __asm__("r5") = a2;
+    register long r3 __asm__("r3") = arg0;
+    register long r4 __asm__("r4") = arg1;
+    register long r5 __asm__("r5") = arg2;
     __asm__ volatile(SYSOUT_PPC_SC
                      : "+r"(r0), "+r"(r3), "+r"(r4), "+r"(r5)
                      :

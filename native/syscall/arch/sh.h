@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // System calls on Linux sh (SuperH: sh4, little-endian).
+// Entry (uname -m: sh4): `trapa #31`.
 //
 // Calling convention: the call number goes in r3 and the arguments in r4,
 // r5, r6 (then r7, r0, r1); `trapa #31`, the entry for any number of
-// arguments, returns the result in r0. A result from -4095 to -1 is an
-// error number, negated. Some calls return a second value in r1, so r1
-// is an output too; every other register comes back unchanged.
+// arguments, returns the result in r0. Some calls return a second value in
+// r1, so r1 is an output too; every other register comes back unchanged.
 #ifndef SYSOUT_ARCH_SH_H
 #define SYSOUT_ARCH_SH_H
 
@@ -22,19 +22,19 @@
 
 namespace sysout::detail {
 
-[[gnu::always_inline]] inline long arch_syscall1(long nr, long a0) {
+[[gnu::always_inline]] inline long arch_syscall1(long nr, long arg0) {
     register long r3 __asm__("r3") = nr;
-    register long r4 __asm__("r4") = a0;
+    register long r4 __asm__("r4") = arg0;
     register long r0 __asm__("r0");
     __asm__ volatile("trapa #31" : "=r"(r0) : "r"(r3), "r"(r4) : "r1", "memory");
     return r0;
 }
 
-[[gnu::always_inline]] inline long arch_syscall3(long nr, long a0, long a1, long a2) {
+[[gnu::always_inline]] inline long arch_syscall3(long nr, long arg0, long arg1, long arg2) {
     register long r3 __asm__("r3") = nr;
-    register long r4 __asm__("r4") = a0;
-    register long r5 __asm__("r5") = a1;
-    register long r6 __asm__("r6") = a2;
+    register long r4 __asm__("r4") = arg0;
+    register long r5 __asm__("r5") = arg1;
+    register long r6 __asm__("r6") = arg2;
     register long r0 __asm__("r0");
     __asm__ volatile("trapa #31" : "=r"(r0) : "r"(r3), "r"(r4), "r"(r5), "r"(r6) : "r1", "memory");
     return r0;

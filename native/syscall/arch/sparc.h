@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // System calls on Linux sparc: sparc64, and 32-bit sparc (v8plus on a
 // 64-bit kernel, or v8), whose programs number their calls alike.
+// Entry (uname -m: sparc64): `ta 0x6d`; errors: carry (xcc), +errno.
+// Entry (uname -m: sparc): `t 0x10`; errors: carry (icc), +errno.
 //
 // Calling convention: the call number goes in g1 and the arguments in o0,
 // o1, o2 (up to o5); the trap returns the result in o0. sparc64 traps with
@@ -35,18 +37,18 @@
 
 namespace sysout::detail {
 
-[[gnu::always_inline]] inline long arch_syscall1(long nr, long a0) {
+[[gnu::always_inline]] inline long arch_syscall1(long nr, long arg0) {
     register long g1 __asm__("g1") = nr;
-    register long o0 __asm__("o0") = a0;
+    register long o0 __asm__("o0") = arg0;
     __asm__ volatile(SYSOUT_SPARC_TRAP : "+r"(o0) : "r"(g1) : "o1", "cc", "memory");
     return o0;
 }
 
-[[gnu::always_inline]] inline long arch_syscall3(long nr, long a0, long a1, long a2) {
+[[gnu::always_inline]] inline long arch_syscall3(long nr, long arg0, long arg1, long arg2) {
     register long g1 __asm__("g1") = nr;
-    register long o0 __asm__("o0") = a0;
-    register long o1 __asm__("o1") = a1;
-    register long o2 __asm__("o2") = a2;
+    register long o0 __asm__("o0") = arg0;
+    register long o1 __asm__("o1") = arg1;
+    register long o2 __asm__("o2") = arg2;
     __asm__ volatile(SYSOUT_SPARC_TRAP : "+r"(o0), "+r"(o1) : "r"(g1), "r"(o2) : "cc", "memory");
     return o0;
 }
