@@ -28,15 +28,16 @@ EXPORTS = {"syscall_write", "syscall_exit", "buffered_syscall_write",
 
 # What position-independent code refers to without a library providing it:
 # names that the linker defines in every link (i386's GOT, mips o32's
-# _gp_disp, ppc64's TOC base), and ppc64's register save and restore
-# helpers, which GCC calls at -Os and the linker writes into every output
-# that needs them. An archive member may name these; nothing else.
+# _gp_disp, ppc64's TOC base), and the register save and restore helpers
+# below. An archive member may name these; nothing else.
 LINKER_DEFINED = {"_GLOBAL_OFFSET_TABLE_", "_gp_disp", ".TOC.", "__gnu_local_gp"}
-LINKER_HELPER = re.compile(r"^_(save|rest)(gpr|fpr)[01]_\d+$")
-# 32-bit powerpc's helpers of the same kind (_restgpr_27_x), which come
-# from libgcc instead: the library links them in (native/CMakeLists.txt),
-# and a static link of the archive needs libgcc for them.
-LIBGCC_HELPER = re.compile(r"^_(save|rest)(gpr|fpr)_\d+(_x|_t)?$")
+# The register save and restore helpers that GCC calls at -Os, by the
+# expects word of the rows that have them (cmake/processors.txt says where
+# each comes from).
+REGISTER_HELPERS = {
+    "regsave-linker": re.compile(r"^_(save|rest)(gpr|fpr)[01]_\d+$"),
+    "regsave-libgcc": re.compile(r"^_(save|rest)(gpr|fpr)_\d+(_x|_t)?$"),
+}
 
 # i386's and sparc's program-counter thunks: hidden functions that each object carries
 # in its own section group, so that a link keeps one copy and no program's
@@ -64,7 +65,6 @@ MARKS = {
                 {"bti c", "paciasp", "hint #0x22", "hint #25"}),
 }
 
-EM_MIPS, EM_PPC, EM_PPC64 = 8, 20, 21
 DF_TEXTREL, DF_BIND_NOW, DF_1_NOW = 0x4, 0x8, 0x1
 
 
@@ -125,10 +125,17 @@ def gnu_properties(elf):
     return props
 
 
+def run_tool(args, **kwargs):
+    """Runs a binutils program in the C locale, whose messages and headers
+    (nm's "Archive index:") are the ones read here."""
+    env = dict(os.environ, LC_ALL="C")
+    return subprocess.run(args, check=True, env=env, **kwargs)
+
+
 def first_instructions(objdump, path):
     """The first instruction of every function that objdump shows, by name."""
-    out = subprocess.run([objdump, "-d", "--no-show-raw-insn", path], check=True,
-                         capture_output=True, text=True).stdout
+    out = run_tool([objdump, "-d", "--no-show-raw-insn", path],
+                   capture_output=True, text=True).stdout
     first, name = {}, None
     for line in out.splitlines():
         header = re.match(r"^[0-9a-f]+ <(.+)>:$", line)
@@ -142,6 +149,103 @@ def first_instructions(objdump, path):
     return first
 
 
+# --- x32: every argument register zero-extended at each system call. ---
+#
+# The x32 calling convention leaves bits 32-63 of a 32-bit argument
+# undefined, and the kernel reads all 64: before each syscall instruction
+# edi, esi and edx (edi alone for the exit) must have been written by an
+# instruction that clears the upper half, and by nothing since that could
+# set it. Each function is read straight, from its start, with the upper
+# half of every register tracked: cleared by any write of its 32-bit form,
+# kept by an 8- or 16-bit write and by a 64-bit move from a cleared one,
+# and unknown after anything else, a call, or at the function's start.
+
+X86_BASES = ["ax", "bx", "cx", "dx", "si", "di", "bp", "sp"] + [f"r{n}" for n in range(8, 16)]
+
+
+def x86_register(name):
+    """A register's 64-bit form and its width in bits, or None."""
+    for base in X86_BASES:
+        if base.startswith("r"):
+            forms = {base: 64, base + "d": 32, base + "w": 16, base + "b": 8}
+        else:
+            forms = {"r" + base: 64, "e" + base: 32, base: 16, base[0] + "l": 8,
+                     base + "l": 8, base[0] + "h": 8}
+        if name in forms:
+            return (base, forms[name])
+    return None
+
+
+def operands(text):
+    """The operands of an AT&T instruction, split at commas outside parentheses."""
+    parts, depth, current = [], 0, ""
+    for c in text:
+        depth += c == "("
+        depth -= c == ")"
+        if c == "," and depth == 0:
+            parts.append(current.strip())
+            current = ""
+        else:
+            current += c
+    return parts + [current.strip()] if current.strip() else parts
+
+
+READS_ONLY = re.compile(r"^(cmp|test|bt|push|j|nop|endbr|ret|ud2|hlt|cs|ds|data16|xchg %ax,%ax)")
+# Writes that name no register: the sign extensions into edx, rdx and rax.
+IMPLICIT_WRITES = {"cltd": ("dx", True), "cqto": ("dx", False), "cltq": ("ax", False)}
+SYSCALL_ARGUMENTS = {"syscall_exit": ["di"]}  # any other function: write(2)'s three
+
+
+def unextended_arguments(objdump, path):
+    out = subprocess.run([objdump, "-d", "--no-show-raw-insn", path], check=True,
+                         capture_output=True, text=True).stdout
+    problems, name, cleared, syscalls = [], None, set(), 0
+    for line in out.splitlines():
+        header = re.match(r"^[0-9a-f]+ <(.+)>:$", line)
+        if header:
+            name, cleared = header.group(1), set()
+            continue
+        insn = re.match(r"^\s+([0-9a-f]+):\s+(\S+)\s*(.*?)\s*$", line)
+        if not insn or name is None:
+            continue
+        address, mnemonic, args = insn.groups()
+        args = args.split("#")[0].strip()  # objdump's note of the address
+        if mnemonic == "syscall":
+            syscalls += 1
+            needed = SYSCALL_ARGUMENTS.get(name, ["di", "si", "dx"])
+            loose = [f"e{r}" for r in needed if r not in cleared]
+            if loose:
+                problems.append(f"{name}+{address}: syscall with {', '.join(loose)} "
+                                "not zero-extended")
+            cleared -= {"cx", "r11", "ax"}
+            continue
+        if mnemonic.startswith(("call", "rep", "addr32")):
+            cleared = set()
+            continue
+        if mnemonic in IMPLICIT_WRITES:
+            base, clears = IMPLICIT_WRITES[mnemonic]
+            cleared.add(base) if clears else cleared.discard(base)
+            continue
+        if READS_ONLY.match(mnemonic) or not args:
+            continue
+        ops = operands(args)
+        target = x86_register(ops[-1].lstrip("%")) if ops[-1].startswith("%") else None
+        if target is None:
+            continue
+        base, width = target
+        source = x86_register(ops[0].lstrip("%")) if ops[0].startswith("%") else None
+        if width == 32:
+            cleared.add(base)
+        elif width == 64 and mnemonic == "mov" and len(ops) == 2 and source and \
+                source[1] == 64 and source[0] in cleared:
+            cleared.add(base)
+        elif width == 64:
+            cleared.discard(base)
+    if syscalls == 0:
+        problems.append("no syscall instruction found")
+    return problems
+
+
 class Expect:
     def __init__(self, args):
         self.machine, self.elfclass, self.data = args.machine, args.elfclass, args.data
@@ -149,6 +253,10 @@ class Expect:
         marks = [k for k in MARKS if set(k.split()) <= self.words]
         self.marks = MARKS[marks[0]] if marks else None
         self.objdump = args.objdump
+        self.helpers = [h for w, h in REGISTER_HELPERS.items() if w in self.words]
+
+    def register_helper(self, name):
+        return any(h.match(name) for h in self.helpers)
 
     def header(self, elf, e_type):
         got = (elf["e_type"], machine_number(elf), elf.elfclass,
@@ -244,7 +352,7 @@ def check_library(checks, path, expect):
         # mips binds calls to global names through its GOT, without a
         # relocation: each dynamic symbol from DT_MIPS_GOTSYM on has an
         # entry there that the loader fills by looking the name up.
-        if machine_number(elf) == EM_MIPS and "DT_MIPS_GOTSYM" in tags:
+        if "gotsym" in expect.words and "DT_MIPS_GOTSYM" in tags:
             names.update(s.name for s in symbols[tags["DT_MIPS_GOTSYM"] - 1:])
         return [] if names == {"buffered_syscall_flush"} else [f"binds {sorted(names)}"]
     checks.run("library: only the flush call binds through the symbol table", relocated)
@@ -253,12 +361,15 @@ def check_library(checks, path, expect):
     checks.run("library: every export starts on a landing pad",
                expect.landing_pads, path, names)
 
+    if "zero-extends" in expect.words:
+        checks.run("library: each system call's arguments zero-extended to 64 bits",
+                   unextended_arguments, expect.objdump, path)
+
 
 # --- The archive. ---
 
 def archive_index(nm, path):
-    out = subprocess.run([nm, "--print-armap", path], check=True, capture_output=True,
-                         text=True).stdout
+    out = run_tool([nm, "--print-armap", path], capture_output=True, text=True).stdout
     index, inside = [], False
     for line in out.splitlines():
         if line.startswith(("Archive index:", "Archive map")):  # binutils, LLVM
@@ -272,7 +383,7 @@ def archive_index(nm, path):
 
 def check_archive(checks, path, expect, nm, ar):
     with tempfile.TemporaryDirectory() as tmp:
-        subprocess.run([ar, "x", os.path.abspath(path)], cwd=tmp, check=True)
+        run_tool([ar, "x", os.path.abspath(path)], cwd=tmp)
         members = {m: ELFFile(open(os.path.join(tmp, m), "rb")) for m in sorted(os.listdir(tmp))}
 
         def index():
@@ -294,8 +405,7 @@ def check_archive(checks, path, expect, nm, ar):
                 # static link pull it from the C library, or fail.
                 problems += [f"{m} needs {s.name}" for s in symbols
                              if s["st_shndx"] == "SHN_UNDEF" and s.name not in LINKER_DEFINED
-                             and not (machine_number(elf) == EM_PPC64 and LINKER_HELPER.match(s.name))
-                             and not (machine_number(elf) == EM_PPC and LIBGCC_HELPER.match(s.name))]
+                             and not expect.register_helper(s.name)]
                 names, bad = global_functions(symbols)
                 defined.extend(names)
                 problems += [f"{m}: {p}" for p in bad]

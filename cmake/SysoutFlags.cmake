@@ -31,12 +31,46 @@ endif()
 # - A stack that cannot run code, and full RELRO: everything the loader
 #   fills, the PLT's slots included, at load (BIND_NOW) and then read-only.
 # - The processor's own flags, from the hardening column of its row in
-#   cmake/processors.txt, where the reasons for each are given.
+#   cmake/processors.txt, where the reasons for each are given. A flag
+#   that one linker's fault calls for is written gnu-ld:<flag> (or
+#   lld:<flag>), and one for the library's own objects alone
+#   library:<flag> (SYSOUT_LIBRARY_COMPILE_FLAGS, native/CMakeLists.txt).
+
+# Which linker the compiler links with: gnu-ld, lld, or nothing when it
+# says neither. clang links with GNU ld unless told -fuse-ld=lld, as the
+# cross toolchain file tells it.
+separate_arguments(link_probe UNIX_COMMAND
+  "${CMAKE_CXX_COMPILER_ARG1} ${CMAKE_CXX_FLAGS} ${CMAKE_SHARED_LINKER_FLAGS}")
+if(CMAKE_CXX_COMPILER_TARGET)
+  list(APPEND link_probe "--target=${CMAKE_CXX_COMPILER_TARGET}")
+endif()
+execute_process(COMMAND "${CMAKE_CXX_COMPILER}" ${link_probe} -Wl,--version
+  OUTPUT_VARIABLE linker_version ERROR_QUIET)
+if(linker_version MATCHES "(^|\n)GNU ld ")
+  set(SYSOUT_LINKER gnu-ld)
+elseif(linker_version MATCHES "(^|\n)[^\n]*LLD [0-9]")
+  set(SYSOUT_LINKER lld)
+else()
+  set(SYSOUT_LINKER "")
+endif()
+
 set(SYSOUT_HARDENED_COMPILE_FLAGS)
 set(SYSOUT_HARDENED_LINK_FLAGS)
+set(SYSOUT_LIBRARY_COMPILE_FLAGS)
 foreach(flag IN LISTS SYSOUT_ROW_hardening)
   # A file of the tree is named from its top.
   string(REGEX REPLACE ",cmake/" ",${PROJECT_SOURCE_DIR}/cmake/" flag "${flag}")
+  if(flag MATCHES "^(gnu-ld|lld):(.+)$")
+    if(NOT CMAKE_MATCH_1 STREQUAL SYSOUT_LINKER)
+      message(STATUS "${SYSOUT_PROCESSOR}: ${CMAKE_MATCH_2} is for ${CMAKE_MATCH_1}; "
+        "the link here is ${SYSOUT_LINKER}'s, without it")
+      continue()
+    endif()
+    set(flag "${CMAKE_MATCH_2}")
+  elseif(flag MATCHES "^library:(.+)$")
+    list(APPEND SYSOUT_LIBRARY_COMPILE_FLAGS "${CMAKE_MATCH_1}")
+    continue()
+  endif()
   if(flag MATCHES "^-Wl,")
     list(APPEND SYSOUT_HARDENED_LINK_FLAGS "${flag}")
   else()
@@ -69,3 +103,19 @@ if(SYSOUT_COVERAGE)
   target_compile_options(sysout_coverage INTERFACE --coverage -fprofile-update=atomic)
   target_link_options(sysout_coverage INTERFACE --coverage)
 endif()
+
+# sysout_has_debug_info(<variable>): whether the library's objects get
+# debugging information: whether the last -g option of the C++ flags and
+# the build type's is any but -g0. Any build type may carry it (Debian's
+# None, CXXFLAGS=-g with Release), not only Debug and RelWithDebInfo.
+function(sysout_has_debug_info out)
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" type)
+  separate_arguments(flags UNIX_COMMAND "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${type}}")
+  list(FILTER flags INCLUDE REGEX "^-g")
+  list(POP_BACK flags last)
+  if(last AND NOT last STREQUAL "-g0")
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()

@@ -15,14 +15,21 @@ if(NOT SYSOUT_PROCESSOR)
 endif()
 # CMake reads this file again in each of its test projects, which see only
 # the variables named here.
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES SYSOUT_PROCESSOR)
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES SYSOUT_PROCESSOR SYSOUT_COMPILER)
 sysout_processor_row(${SYSOUT_PROCESSOR})
+# SYSOUT_COMPILER builds the row with another compiler than its own, in
+# the compiler column's terms (clang-19 for a GCC row): a user may build the
+# sources that way, and each compiler lowers the copy's loads and stores in
+# its own way (.ci/run's strict_alignment stage).
+if(SYSOUT_COMPILER)
+  set(SYSOUT_ROW_compiler ${SYSOUT_COMPILER})
+endif()
 
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${SYSOUT_ROW_processor})
 set(SYSOUT_TARGET_ROOT /usr/${SYSOUT_ROW_triple})
 set(target_flags ${SYSOUT_ROW_flags})
-set(link_flags)
+set(row_linker ${SYSOUT_ROW_link_flags})
 if(SYSOUT_ROW_compiler MATCHES "^clang(-[0-9]+)?$")
   set(version "${CMAKE_MATCH_1}")
   set(CMAKE_C_COMPILER ${SYSOUT_ROW_compiler})
@@ -31,7 +38,10 @@ if(SYSOUT_ROW_compiler MATCHES "^clang(-[0-9]+)?$")
   set(CMAKE_CXX_COMPILER_TARGET ${SYSOUT_ROW_triple})
   # -fuse-ld=lld tells the driver that the linker is lld (hexagon's driver
   # passes GNU ld's emulation options to any other); --ld-path names it.
-  set(link_flags -fuse-ld=lld --ld-path=ld.lld${version})
+  # A row whose processor lld does not know names its own linker instead.
+  if(NOT row_linker)
+    set(row_linker -fuse-ld=lld --ld-path=ld.lld${version})
+  endif()
   foreach(tool AR NM OBJDUMP RANLIB)
     string(TOLOWER ${tool} name)
     set(CMAKE_${tool} llvm-${name}${version})
@@ -43,7 +53,7 @@ else()
   message(FATAL_ERROR "cmake/processors.txt: ${SYSOUT_PROCESSOR}: compiler "
     "'${SYSOUT_ROW_compiler}' is neither <prefix>-gcc nor clang-<version>")
 endif()
-list(APPEND link_flags ${target_flags})
+set(link_flags ${row_linker} ${target_flags})
 list(JOIN target_flags " " target_flags)
 list(JOIN link_flags " " link_flags)
 foreach(lang C CXX)
