@@ -7,10 +7,13 @@
 #include <sysout.h>
 #include <sysout/format.h>
 
-#include "start.h"
+#include <sysout/start.h>
 
-static SYSOUT_NORETURN void start_main(void) {
+int sysout_main(int argc, char **argv, char **envp) {
     unsigned k;
+    (void)argc;
+    (void)argv;
+    (void)envp;
     /* Doubled by addition: on a 32-bit processor a 64-bit shift by a
      * variable count is a call into libgcc at -Os, which this program,
      * linked without it, does not have. */
@@ -30,5 +33,5 @@ static SYSOUT_NORETURN void start_main(void) {
         buffered_syscall_write_char(1, '\n');
     }
     buffered_syscall_flush(1);
-    syscall_exit(0);
+    return 0;
 }

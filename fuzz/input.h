@@ -10,7 +10,8 @@
 //                    forward to the library's during this operation
 //          bit 5:    (kFormat) an append of sysout/format.h instead, whose
 //                    function bits 0-1 and 6 give, mod 5 (Format below)
-//          bit 7:    unused
+//          bit 7:    (kFloat) with bit 5: a floating-point append instead,
+//                    of a double (bit 0 clear) or a float (bit 0 set)
 //   lo hi  the count, little-endian, taken mod 3 * 4096 + 1 (a small
 //          write: mod 65); a flush does not use it
 //
@@ -21,7 +22,9 @@
 //          means 16)
 //
 // Its string is that many bytes of the source as the count says (mod 65,
-// up to its first zero byte); its character is the count's low byte.
+// up to its first zero byte); its character is the count's low byte. A
+// floating-point append takes the value's bits unshifted (a float its low
+// 32), and the modifier is unused.
 #pragma once
 
 #include <cstddef>
@@ -38,6 +41,7 @@ constexpr size_t kCountLimit = 3 * 4096 + 1;
 constexpr size_t kSmallCountLimit = 65;
 constexpr unsigned kNoForward = 0x10;
 constexpr unsigned kFormat = 0x20;
+constexpr unsigned kFloat = 0x80;
 enum Format : unsigned { kUnsigned = 0, kSigned = 1, kHex = 2, kString = 3, kChar = 4 };
 
 inline unsigned format_of(unsigned code) { return ((code & 3) | (code >> 6 & 1) << 2) % 5; }

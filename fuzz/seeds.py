@@ -18,6 +18,7 @@ WRITE, FLUSH, DIRECT, SMALL = range(4)
 FAILING = 3
 NO_FORWARD = 0x10
 FORMAT = 0x20
+FLOAT = 0x80
 
 
 def op(kind, target, n=0, forward=True):
@@ -69,6 +70,20 @@ SIZE_CLASS_EDGES = [1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65,
                     511, 512, 513, 1024, BUF - 1, BUF, BUF + 1,
                     2 * BUF - 1, 2 * BUF, 2 * BUF + 1, 3 * BUF]
 
+def append_float(single, target, bits, forward=True):
+    """A floating-point append of sysout/format.h: a double, or a float of the low 32 bits."""
+    code = FORMAT | FLOAT | (1 if single else 0) | target << 2 | (0 if forward else NO_FORWARD)
+    return bytes([code, 0, 0]) + bits.to_bytes(8, "little") + bytes([0])
+
+
+# Zeros, subnormals, the smallest normal, 1, 0.1, an integer above 2^64, a
+# tie, 1e-04, the largest finite value, inf and nan, as bits.
+DOUBLE_EDGES = [0, 1, 0x12, 0xFFFFFFFFFFFFF, 0x10000000000000, 0x3FF0000000000000, 0x3FB999999999999A,
+                0x4450000000000000, 0x4311000000000001, 0x3F1A36E2EB1C432D, 0x7FEFFFFFFFFFFFFF,
+                0x7FF0000000000000, 0x7FF8000000000000]
+FLOAT_EDGES = [0, 1, 0x7FFFFF, 0x800000, 0x3DCCCCCD, 0x53800000, 0x4A000001, 0x7F7FFFFF, 0x7F800000,
+               0x7FC00000]
+
 SEEDS = {
     # The first kept seeds, one rule each.
     "bad-descriptor": write(0, 100) + flush(FAILING) + write(1, 5) + flush(1),
@@ -118,6 +133,15 @@ SEEDS = {
         append(U64, 0, v) + append(I64, 0, v) + append(HEX, 0, v, mod=64 * (i % 4))
         + append(HEX, 0, v, mod=(16, 17, 19)[i % 3])
         + append(CHAR, 0, n=i) + append(STR, 0, n=i % 65) for i, v in enumerate(EDGES)) + flush(0),
+    # Floating point, as doubles and floats: zeros, subnormals, powers of
+    # two and the largest values, a tie, the special values, both signs;
+    # the texts cross the end of the buffer.
+    "format-floats": b"".join(
+        append_float(single, 0, bits | sign) + append_float(single, 0, bits | sign, forward=False)
+        for single, edges in ((False, DOUBLE_EDGES), (True, FLOAT_EDGES)) for bits in edges
+        for sign in ((0, 1 << 63) if not single else (0, 1 << 31)))
+        + write(0, BUF - 600) + b"".join(append_float(False, 0, bits) for bits in DOUBLE_EDGES)
+        + flush(0),
     "format-across-flushes": b"".join(
         append(U64, 1, 2 ** 64 - 1) + write(1, BUF - 25) + append(I64, 1, 2 ** 63)
         + append(HEX, 1, 2 ** 64 - 1, mod=16, forward=False) + append(STR, 1, n=64) for _ in range(3))

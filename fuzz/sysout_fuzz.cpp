@@ -3,7 +3,8 @@
 // direct writes and the appends of sysout/format.h over several
 // SOCK_SEQPACKET sockets (and one descriptor that fails), and checks every
 // record the kernel delivered against a small model of the buffering rules,
-// with snprintf as the model of the formatting. Any difference aborts.
+// with snprintf as the model of the formatting (std::to_chars for floating
+// point). Any difference aborts.
 // input.h describes the input.
 //
 // The program replaces buffered_syscall_flush, as a program may, and an
@@ -15,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -116,6 +118,23 @@ sysout_ssize_t format(int fd, unsigned which, uint64_t value, unsigned modifier,
     return result;
 }
 
+// A floating-point append of the bits `value`, as a double or, with
+// `single`, the float of its low 32 bits; the model is std::to_chars's text.
+sysout_ssize_t format_float(int fd, bool single, uint64_t value, std::string &model) {
+    char m[64];
+    if (single) {
+        const auto bits = static_cast<uint32_t>(value);
+        float v;
+        memcpy(&v, &bits, sizeof v);
+        model.assign(m, std::to_chars(m, m + sizeof m, v).ptr);
+        return buffered_syscall_write_f32(fd, v);
+    }
+    double v;
+    memcpy(&v, &value, sizeof v);
+    model.assign(m, std::to_chars(m, m + sizeof m, v).ptr);
+    return buffered_syscall_write_f64(fd, v);
+}
+
 }  // namespace
 
 extern "C" void buffered_syscall_flush(int fd) noexcept {
@@ -163,15 +182,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             uint64_t value = 0;
             for (int b = 0; b < 8; ++b) value |= static_cast<uint64_t>(next()) << (8 * b);
             const unsigned modifier = next();
-            value >>= modifier % 64;
-            char text[66];
-            const size_t length = n % 65;
-            memcpy(text, bytes, length);
-            text[length] = 0;  // or earlier, at a zero byte of the source
             std::string model;
-            if (format(fd, which, which == kChar ? n : value, modifier, text, model) !=
-                static_cast<ssize_t>(model.size()))
-                mismatch("a formatting function's result", op);
+            if (code & kFloat) {
+                if (format_float(fd, code & 1, value, model) != static_cast<ssize_t>(model.size()))
+                    mismatch("a floating-point function's result", op);
+            } else {
+                value >>= modifier % 64;
+                char text[66];
+                const size_t length = n % 65;
+                memcpy(text, bytes, length);
+                text[length] = 0;  // or earlier, at a zero byte of the source
+                if (format(fd, which, which == kChar ? n : value, modifier, text, model) !=
+                    static_cast<ssize_t>(model.size()))
+                    mismatch("a formatting function's result", op);
+            }
             buffer(model);
         } else {
             switch (code & 3) {

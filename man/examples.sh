@@ -21,7 +21,12 @@ for page in "$@"; do
     status=1
     continue
   fi
-  if ! "$cc" -std=c99 -Wall -Wextra -Werror -o "$work/$name" "$src" \
+  # A program that brings its own entry point has no C library at all.
+  flags=()
+  if grep -q '<sysout/start.h>' "$src"; then
+    flags=(-ffreestanding -fno-builtin -fno-stack-protector -nostdlib -static)
+  fi
+  if ! "$cc" -std=c99 -Wall -Wextra -Werror "${flags[@]}" -o "$work/$name" "$src" \
        -I"$include" -L"$libdir" -Wl,-rpath,"$libdir" -lsysout; then
     echo "FAIL $name: the example does not compile"
     status=1
