@@ -8,10 +8,11 @@ Inputs: the interleaved rounds of the buffered writers
 timed runs, the folder of callgrind dumps from
 `sysout_bench --count-instructions`, and the library.
 
-The page is a list of sections (SECTIONS, at the end): a new one is a
-function from the run to its lines, added there.
-Every size on the page is read from those outputs; a case that did not run
-(a filter, no valgrind) shows as a dash.
+The page's text is bench/benchmarks.md.in: its ${name} fields are the
+tables and sentences that FIELDS (at the end) makes from the run, and the
+sentences that depend on figures are its snippets, filled in here. Every
+size on the page is read from those outputs; a case that did not run (a
+filter, no valgrind) shows as a dash.
 """
 import argparse
 import glob
@@ -20,6 +21,7 @@ import os
 import platform
 import re
 import statistics
+import string
 import subprocess
 import sys
 import tempfile
@@ -29,29 +31,50 @@ import tempfile
 # the measure must stay within. The page shows, for each row, the worst
 # value over the sizes that this run measured, marks it met or not, and
 # says by how much it misses.
-# Instructions per call at 1 to 16 bytes, landing pad included, the caller's
-# jump through the PLT not: what the fast path costs with a fill count that
-# covers only copied bytes and a compare that cannot wrap.
-INSTRUCTION_BUDGET = 22
+# Instructions per call, landing pad included, the caller's jump through
+# the PLT not: what the fast path costs with a fill count that covers only
+# copied bytes and a compare that cannot wrap. From 4 bytes on the copy is
+# four blocks, not two: six instructions more, for no size test inside a
+# class.
 TARGETS = [
     # measure                       from       to     must be  bound
     ("time_over_floor",                1,       64,    "<=",   1.10),
     ("time_over_floor_memcpy",       256,    65536,    "<=",   1.10),
     ("speedup_over_fwrite_unlocked", 1024,    1024,    ">",    1.0),
-    ("strlen_vs_byte_loop",      1048576,  1048576,    ">=",   1.8),
-    ("instructions_per_call",          1,       16,    "<=",   INSTRUCTION_BUDGET),
+    ("strlen_vs_byte_loop",      1048576,  1048576,    ">=",   1.9),
+    ("instructions_per_call",          1,        3,    "<=",   22),
+    ("instructions_per_call",          4,       64,    "<=",   32),
+    # Pieces of mixed sizes, by the name of their pattern.
+    ("mixed_over_floor",          "1-16",   "1-16",    "<=",   1.35),
+    ("mixed_over_floor",          "1-64",   "1-64",    "<=",   1.25),
     # sysout/format.h, sizes in digits: a 64-bit decimal appended, against
-    # std::to_chars and snprintf with the same append; the program-level
-    # case against printf.
+    # std::to_chars and snprintf with the same append; a negative one
+    # against the unsigned of the same digits; the program-level case
+    # against printf and against the program that formats least.
     ("format_over_to_chars",           1,       10,    "<=",   1.0),
     ("format_over_to_chars",          20,       20,    "<=",   0.85),
     ("format_over_snprintf",           1,     None,    "<=",   0.25),
+    ("negative_over_unsigned",         1,       16,    "<=",   1.05),
+    ("negative_over_unsigned",        17,       19,    "<=",   1.10),
+    # One double appended, by the set of values (FLOAT_SETS): against
+    # std::to_chars on random doubles, and against snprintf("%.17g") on
+    # both sets, each with the same append.
+    ("float_over_to_chars",            1,        1,    "<=",   0.8),
+    ("float_over_snprintf",         None,     None,    "<=",   0.2),
     ("lines_over_printf",           None,     None,    "<=",   0.2),
+    ("lines_over_minimal",          None,     None,    "<=",   2.5),
 ]
 # The formatters of sysout/format.h's section, and the writers of its
 # program-level case, as the cases name them.
 FORMATTERS = ["sysout", "to_chars", "snprintf", "fmt"]
-LINE_WRITERS = ["sysout", "printf", "fwrite_unlocked", "write"]
+# The sets of doubles, as float/<formatter>/<set> names them.
+FLOAT_SETS = {1: "random doubles", 0: "few-digit doubles"}
+LINE_WRITERS = ["sysout", "printf", "fwrite_unlocked", "write", "minimal", "kernel_writes"]
+# The patterns of mixed sizes, and their writers (sysout_bench.cpp).
+PATTERNS = ["1-16", "1-64", "line"]
+MIXED_WRITERS = ["sysout", "floor", "floor_memcpy", "fwrite_unlocked"]
+# The fixed size nearest each pattern's mean piece, for comparison.
+PATTERN_MEAN_SIZE = {"1-16": 8, "1-64": 32, "line": 4}
 
 # The writers and strlens as they are named in the benchmark's cases, in
 # the order of the tables' columns.
@@ -116,20 +139,28 @@ TRIGGER = "desc: Trigger: Client Request: "
 
 
 def load_counts(folder):
-    """name -> instructions per call, from the callgrind dumps."""
-    counts = {}
+    """(name -> instructions per call, name -> mispredicted branches per
+    call), from the callgrind dumps; the second is empty without branch
+    simulation."""
+    counts, misses = {}, {}
     for path in glob.glob(os.path.join(folder, "out.*")):
-        label = total = None
+        label = total = events = None
         with open(path) as f:
             for line in f:
                 if line.startswith(TRIGGER):
                     label = line[len(TRIGGER):].strip()
+                elif line.startswith("events:"):
+                    events = line.split()[1:]
                 elif line.startswith(("summary:", "totals:")) and total is None:
-                    total = int(line.split()[1])
+                    total = [int(x) for x in line.split()[1:]]
         m = re.fullmatch(r"(\S+) calls=(\d+)", label or "")
         if m and total is not None:
-            counts[m.group(1)] = total / int(m.group(2))
-    return counts
+            calls = int(m.group(2))
+            by_event = dict(zip(events or ["Ir"], total))
+            counts[m.group(1)] = by_event.get("Ir", total[0]) / calls
+            if "Bcm" in (events or []):
+                misses[m.group(1)] = (by_event.get("Bcm", 0) + by_event.get("Bim", 0)) / calls
+    return counts, misses
 
 
 def sizes_of(names, group):
@@ -173,12 +204,16 @@ def sections(lib):
 # ---- measures -------------------------------------------------------------
 
 class Run:
-    def __init__(self, timings, counts, lib_sections):
+    def __init__(self, timings, counts, lib_sections, misses=None):
         self.t, self.c, self.sections = timings, counts, lib_sections
+        self.misses = misses or {}
         # Sizes as the cases named them: timed, counted, and either.
         self.timed_pieces = sizes_of(timings, "buffered")
         self.timed_lengths = sizes_of(timings, "strlen")
         self.timed_digits = sizes_of(timings, "format")
+        self.timed_patterns = [p for p in PATTERNS if f"mixed/sysout/{p}" in timings]
+        self.timed_float_sets = [s for s in FLOAT_SETS if f"float/sysout/{s}" in timings]
+        self.negative_digits = [d for d in self.timed_digits if f"format/sysout_negative/{d}" in timings]
         self.counted_pieces = sizes_of(counts, "buffered")
         self.counted_lengths = sizes_of(counts, "strlen")
 
@@ -219,11 +254,12 @@ class Run:
         return self.c.get(name)
 
 
-def beyond_compare_and_branch(run, n):
-    """strlen's instructions at length n beyond one compare and one branch
-    per byte read (the terminator's included): entry, exit and loop steps."""
+def beyond_load_test_and_branch(run, n):
+    """strlen's instructions at length n beyond one load, one test and one
+    branch per byte read (the terminator's included): entry, exit and loop
+    steps."""
     c = run.count(f"strlen/sysout/{n}")
-    return c - 2 * (n + 1) if c is not None else None
+    return c - 3 * (n + 1) if c is not None else None
 
 
 # measure -> (what it is, sizes it ranges over, its value at one size)
@@ -259,52 +295,122 @@ MEASURES = {
         "`buffered_syscall_write_u64`: time over `snprintf` and the append",
         lambda run: run.timed_digits,
         lambda run, d: run.time_ratio(f"format/sysout/{d}", f"format/snprintf/{d}")),
+    "float_over_to_chars": (
+        "`buffered_syscall_write_f64`: time over `std::to_chars` and the append",
+        lambda run: run.timed_float_sets,
+        lambda run, s: run.time_ratio(f"float/sysout/{s}", f"float/to_chars/{s}")),
+    "float_over_snprintf": (
+        "`buffered_syscall_write_f64`: time over `snprintf(\"%.17g\")` and the append",
+        lambda run: run.timed_float_sets,
+        lambda run, s: run.time_ratio(f"float/sysout/{s}", f"float/snprintf/{s}")),
     "lines_over_printf": (
         "10 million lines to `/dev/null`: `sysout::print`'s time over `printf`'s",
         lambda run: [None],
         lambda run, _: run.time_ratio("lines/dev_null/sysout", "lines/dev_null/printf")),
+    "lines_over_minimal": (
+        "10 million lines to `/dev/null`: `sysout::print`'s time over the minimal program's",
+        lambda run: [None],
+        lambda run, _: run.time_ratio("lines/dev_null/sysout", "lines/dev_null/minimal")),
+    "mixed_over_floor": (
+        "`buffered_syscall_write`, pieces of mixed sizes: time over the floor's",
+        lambda run: run.timed_patterns,
+        lambda run, p: run.time_ratio(f"mixed/sysout/{p}", f"mixed/floor/{p}")),
+    "negative_over_unsigned": (
+        "`buffered_syscall_write_i64` of a negative number: time over `_u64` of the same digits",
+        lambda run: run.negative_digits,
+        lambda run, d: run.time_ratio(f"format/sysout_negative/{d}", f"format/sysout/{d}")),
 }
 # What a measure's sizes count, where it is not bytes.
-UNITS = {"format_over_to_chars": "digits", "format_over_snprintf": "digits"}
+UNITS = {"format_over_to_chars": "digits", "format_over_snprintf": "digits",
+         "negative_over_unsigned": "digits"}
+# Measures whose sizes are sets of values, by the sets' names.
+SET_NAMES = {"float_over_to_chars": FLOAT_SETS, "float_over_snprintf": FLOAT_SETS}
 
 
-def why_missed(run, measure, size):
-    """What this run measured that a missed target comes from."""
+def why_missed(run, measure, size, text):
+    """What this run measured that a missed target comes from, in the
+    template's words (text: the page's snippets)."""
+    say = text.say
     if measure == "time_over_floor":
         s, fl = run.count(f"buffered/sysout/{size}"), run.count(f"buffered/floor/{size}")
         ns_s, ns_f = run.ns(f"buffered/sysout/{size}"), run.ns(f"buffered/floor/{size}")
         if None in (s, fl, ns_s, ns_f):
             return ""
-        unit = "byte" if size == 1 else "bytes"
-        return (f"At {size} {unit} `buffered_syscall_write` ran {s:.0f} instructions a call and the "
-                f"floor {fl:.0f}: the difference is the size-class tests and the copy, which the floor "
-                f"does not do. They took {ns_s - ns_f:.2f} ns a call ({ns_s:.2f} against {ns_f:.2f} ns), "
-                f"where a tenth of the floor's time is {ns_f / 10:.2f} ns.")
+        return say("why_time_over_floor", size=size, unit="byte" if size == 1 else "bytes",
+                   ours=f"{s:.0f}", floor=f"{fl:.0f}", beyond=f"{ns_s - ns_f:.2f}",
+                   ns_ours=f"{ns_s:.2f}", ns_floor=f"{ns_f:.2f}", tenth=f"{ns_f / 10:.2f}")
     if measure == "time_over_floor_memcpy":
         c = run.copy_over_memcpy(size)
-        return "" if c is None else (f"At {size} bytes the copy took {c:.2f} times as long as `memcpy`'s "
-                                     "(each one's time beyond the floor's).")
+        return "" if c is None else say("why_time_over_floor_memcpy", size=size, ratio=f"{c:.2f}")
     if measure == "strlen_vs_byte_loop":
         s, b = run.ns(f"strlen/sysout/{size}"), run.ns(f"strlen/byte_loop/{size}")
         if None in (s, b):
             return ""
-        return (f"At {size} bytes `strlen` read {size / s:.2f} bytes per ns and the byte loop "
-                f"{size / b:.2f}; both read one byte per compare and branch.")
+        return say("why_strlen_vs_byte_loop", size=size, ours=f"{size / s:.2f}", loop=f"{size / b:.2f}")
     if measure == "instructions_per_call":
-        return "See the instruction table above."
+        return say("why_instructions_per_call")
     if measure in ("format_over_to_chars", "format_over_snprintf"):
         other = "to_chars" if measure == "format_over_to_chars" else "snprintf"
         times = {d: (run.ns(f"format/sysout/{d}"), run.ns(f"format/{other}/{d}"))
                  for d in run.timed_digits}
         if any(None in v for v in times.values()):
             return ""
-        shown = "; ".join(f"{d} digit{'' if d == 1 else 's'}: {s:.1f} against {o:.1f} ns" for d, (s, o) in times.items())
-        why = f"In this run `buffered_syscall_write_u64` and `{other}` with the append took {shown}."
+        shown = "; ".join(f"{d} digit{'' if d == 1 else 's'}: {s:.1f} against {o:.1f} ns"
+                          for d, (s, o) in times.items())
+        why = say("why_format", other=other, shown=shown)
         shorter = [d for d in times if d < size and times[d][1] > times[size][1]]
         if shorter:
-            why += (f" `{other}` ran faster at {size} digits than at {shorter[0]}, which the longer "
-                    "number does not explain: the load of the run (above) moved its time.")
+            why += " " + say("why_format_noise", other=other, size=size, shorter=shorter[0])
         return why
+    if measure in ("float_over_to_chars", "float_over_snprintf"):
+        other = "to_chars" if measure == "float_over_to_chars" else "snprintf"
+        times = {s: (run.ns(f"float/sysout/{s}"), run.ns(f"float/{other}/{s}")) for s in run.timed_float_sets}
+        if any(None in v for v in times.values()):
+            return ""
+        shown = "; ".join(f"{a:.1f} against {b:.1f} ns on {FLOAT_SETS[s]}" for s, (a, b) in times.items())
+        why = say("why_float", other=other, shown=shown)
+        # A random double has 16 or 17 significant digits: the integer
+        # formatter's time for as many digits is the part of the time that
+        # is digits and append, the rest is finding them.
+        digits = [d for d in run.timed_digits if 16 <= d <= 17]
+        if size == 1 and digits and run.ns(f"format/sysout/{digits[-1]}") is not None:
+            u = run.ns(f"format/sysout/{digits[-1]}")
+            why += " " + say("why_float_digits", digits=digits[-1], unsigned=f"{u:.1f}",
+                             search=f"{times[1][0] - u:.1f}", other=other, other_ns=f"{times[1][1]:.1f}")
+        return why
+    if measure == "mixed_over_floor":
+        ours, fl = run.count(f"mixed/sysout/{size}"), run.count(f"mixed/floor/{size}")
+        mo, mf = run.misses.get(f"mixed/sysout/{size}"), run.misses.get(f"mixed/floor/{size}")
+        ns_s, ns_f = run.ns(f"mixed/sysout/{size}"), run.ns(f"mixed/floor/{size}")
+        fixed = PATTERN_MEAN_SIZE.get(size)
+        fs, ff = run.ns(f"buffered/sysout/{fixed}"), run.ns(f"buffered/floor/{fixed}")
+        if None in (ours, fl, mo, mf, ns_s, ns_f, fs, ff):
+            return ""
+        return say("why_mixed_over_floor", size=size, ours=f"{ours:.1f}", misses=f"{mo:.2f}",
+                   floor=f"{fl:.1f}", floor_misses=f"{mf:.2f}", beyond=f"{ns_s - ns_f:.2f}",
+                   ns_floor=f"{ns_f:.2f}", fixed=fixed, fixed_beyond=f"{fs - ff:.2f}")
+    if measure == "negative_over_unsigned":
+        n, u = run.ns(f"format/sysout_negative/{size}"), run.ns(f"format/sysout/{size}")
+        if None in (n, u):
+            return ""
+        cause = (say("why_negative_spans") if size % 8 == 0
+                 else say("why_negative_work", beyond=f"{n - u:.1f}", unsigned=f"{u:.1f}"))
+        return say("why_negative_over_unsigned", size=size, negative=f"{n:.1f}",
+                   unsigned=f"{u:.1f}", cause=cause)
+    if measure in ("lines_over_printf", "lines_over_minimal"):
+        t = {w: run.ns(f"lines/dev_null/{w}") for w in ("sysout", "printf", "minimal", "kernel_writes")}
+        if None in t.values():
+            return ""
+        if measure == "lines_over_printf":
+            return say("why_lines_over_printf", sysout=f"{t['sysout'] / 1e6:.1f}",
+                       printf=f"{t['printf'] / 1e6:.1f}")
+        lines = 1e7
+        return say("why_lines_over_minimal", sysout=f"{t['sysout'] / 1e6:.1f}",
+                   minimal=f"{t['minimal'] / 1e6:.1f}", kernel=f"{t['kernel_writes'] / 1e6:.1f}",
+                   per_line=f"{(t['sysout'] - t['kernel_writes']) / lines:.1f}",
+                   minimal_per_line=f"{(t['minimal'] - t['kernel_writes']) / lines:.1f}",
+                   eight_digits=ns_cell(run.ns("format/sysout/8")),
+                   one_digit=ns_cell(run.ns("format/sysout/1")))
     return ""
 
 
@@ -312,7 +418,14 @@ def judge(run, row):
     """(description, bound text, worst value, size where, met or None)."""
     measure, low, high, op, bound = row
     what, over, value_at = MEASURES[measure]
-    if low is not None or high is not None:
+    named = isinstance(low, str)
+    if measure in SET_NAMES:
+        sets = [name for s, name in SET_NAMES[measure].items()
+                if (low is None or s >= low) and (high is None or s <= high)]
+        what = f"{what}, {' and '.join(sets)}"
+    elif named:
+        what = f"{what}, {low} bytes"
+    elif low is not None or high is not None:
         unit = UNITS.get(measure, "bytes")
         one = "byte" if unit == "bytes" else "digit"
         span = (f"{low} {one if low == 1 else unit} and longer" if high is None else
@@ -320,7 +433,10 @@ def judge(run, row):
         what = f"{what}, {span}"
     values = []
     for size in over(run):
-        if size is not None and ((low is not None and size < low) or (high is not None and size > high)):
+        if named and size != low:
+            continue
+        if not named and size is not None and (
+                (low is not None and size < low) or (high is not None and size > high)):
             continue
         v = value_at(run, size)
         if v is not None:
@@ -337,6 +453,34 @@ SIGN = {"<=": "≤", ">=": "≥", ">": ">"}
 
 # ---- the page -------------------------------------------------------------
 
+TEMPLATE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "benchmarks.md.in")
+
+
+class Text:
+    """The page's template: its body, whose ${name} fields FIELDS fills,
+    and its snippets, the sentences that depend on the run's figures."""
+    MARK = "<!-- Snippets:"
+
+    def __init__(self, path):
+        with open(path) as f:
+            whole = f.read()
+        body, _, rest = whole.partition(self.MARK)
+        self.body = body.rstrip("\n") + "\n"
+        self.snippets = {}
+        name = None
+        for line in rest.splitlines():
+            m = re.fullmatch(r"\[(\w+)\]", line)
+            if m:
+                name = m.group(1)
+                self.snippets[name] = []
+            elif name:
+                self.snippets[name].append(line)
+        self.snippets = {k: "\n".join(v).strip("\n") for k, v in self.snippets.items()}
+
+    def say(self, name, **figures):
+        return string.Template(self.snippets[name]).substitute(figures)
+
+
 def fmt(x, digits=2, suffix=""):
     return "—" if x is None else f"{x:.{digits}f}{suffix}"
 
@@ -351,118 +495,84 @@ def count_cell(x):
     return "—" if x is None else (f"{x:.0f}" if x >= 100 else f"{x:.1f}")
 
 
-def instruction_tables(run):
-    lines = []
-    add = lines.append
+def table(header, align, rows):
+    """A Markdown table: header cells, one alignment mark per column."""
+    lines = ["| " + " | ".join(header) + " |", "|" + "|".join(align) + "|"]
+    lines += ["| " + " | ".join(str(c) for c in row) + " |" for row in rows]
+    return "\n".join(lines)
+
+
+def instruction_tables(run, text):
     writers = COUNTED_WRITERS
-    add("| piece (bytes) | " + " | ".join(f"`{w}`" for w in writers) + " |")
-    add("|---:|" + "---:|" * len(writers))
-    marked = False
-    previous = {}
+    rows, marked, previous = [], False, {}
     for p in run.counted_pieces:
         cells = []
         for w in writers:
             c = run.count(f"buffered/{w}/{p}")
             cell = count_cell(c)
             # Grown by a quarter or more, at about one instruction per byte
-            # added: a block move that callgrind counts once per byte.
+            # added over a span of sizes longer than any size class: a
+            # block move that callgrind counts once per byte.
             if c is not None and w in previous and c - previous[w][1] >= c / 4 \
+                    and p - previous[w][0] >= 64 \
                     and (c - previous[w][1]) / (p - previous[w][0]) >= 0.5:
                 cell += " †"
                 marked = True
             if c is not None:
                 previous[w] = (p, c)
             cells.append(cell)
-        add(f"| {p} | " + " | ".join(cells) + " |")
+        rows.append([p] + cells)
+    out = table(["piece (bytes)"] + [f"`{w}`" for w in writers], ["---:"] * (len(writers) + 1), rows)
     if marked:
-        add("")
-        add("† About one instruction more per byte than at the size before: callgrind counts a "
-            "`rep movsb` (the block move that `buffered_syscall_write` uses for long runs, and the "
-            "C library's `memcpy` above its own threshold) once per byte moved, so these cells "
-            "count bytes moved rather than work done. Judge the long pieces by time.")
-    add("")
-    add("| length | `sysout` | `byte_loop` | `byte_loop` over `sysout` | `sysout` beyond one compare "
-        "and branch per byte read |")
-    add("|---:|---:|---:|---:|---:|")
+        out += "\n\n" + text.say("block_move_counted")
+    rows = []
     for n in run.counted_lengths:
         ours, loop = run.count(f"strlen/sysout/{n}"), run.count(f"strlen/byte_loop/{n}")
         ratio = loop / ours if ours and loop else None
-        add(f"| {n} | {count_cell(ours)} | {count_cell(loop)} | {fmt(ratio, suffix='×')} | "
-            f"{count_cell(beyond_compare_and_branch(run, n))} |")
-    return lines
+        rows.append([n, count_cell(ours), count_cell(loop), fmt(ratio, suffix="×"),
+                     count_cell(beyond_load_test_and_branch(run, n))])
+    out += "\n\n" + table(["length", "`sysout`", "`byte_loop`", "`byte_loop` over `sysout`",
+                           "`sysout` beyond one load, test and branch per byte read"], ["---:"] * 5, rows)
+    return out
 
 
-def target_table(run, rows):
-    lines = ["| target | bound | measured (worst) | met |", "|---|---:|---:|:---:|"]
+def mixed_counts(run):
+    counted = [w for w in MIXED_WRITERS if any(f"mixed/{w}/{p}" in run.c for p in PATTERNS)]
+    rows = []
+    for p in PATTERNS:
+        cells = []
+        for w in counted:
+            c, m = run.count(f"mixed/{w}/{p}"), run.misses.get(f"mixed/{w}/{p}")
+            cells.append("—" if c is None else f"{c:.1f}" + ("" if m is None else f" ({m:.2f})"))
+        rows.append([p] + cells)
+    return table(["pattern"] + [f"`{w}`" for w in counted], ["---"] + ["---:"] * len(counted), rows)
+
+
+def target_table(run, rows, text):
+    lines = [table(["target", "bound", "measured (worst)", "met"], ["---", "---:", "---:", ":---:"], [])]
     misses = []
     for row in rows:
         what, bound, value, size, met = judge(run, row)
-        where = f" at {size}" if size is not None else ""
+        where = ("" if size is None else f" ({SET_NAMES[row[0]][size]})" if row[0] in SET_NAMES
+                 else f" at {size}")
         shown = "not measured" if value is None else f"{value:.2f}{where}" if value % 1 else f"{value:.0f}{where}"
         if met is False:
             by = abs(value / row[4] - 1) * 100
             mark = f"**no**, by {by:.0f} %"
-            misses.append(f"- {what}: {shown}, against {bound}. " + why_missed(run, row[0], size))
+            misses.append(f"- {what}: {shown}, against {bound}. " + why_missed(run, row[0], size, text))
         else:
             mark = "—" if met is None else "yes"
         lines.append(f"| {what} | {bound} | {shown} | {mark} |")
+    out = "\n".join(lines)
     if misses:
-        lines += ["", "Where a target is missed, from this run's own figures:", ""] + misses
-    return lines
+        out += "\n\n" + text.say("misses") + "\n\n" + "\n".join(misses)
+    return out
 
 
 class Context:
     """What the page says about its run, beside the figures."""
     def __init__(self, context, lib, pinned, pads, load):
         self.context, self.lib, self.pinned, self.pads, self.load = context, lib, pinned, pads, load
-
-
-def header_section(run, ctx):
-    lines = []
-    add = lines.append
-    add("# Benchmarks")
-    add("")
-    add("Generated by `bench/run`; every figure below is from one run of it. The buffered writers "
-        "ran side by side in interleaved rounds: each round timed a batch of every case, in a fresh "
-        "random order, and each ratio is the median of its ratios round by round. The other timed "
-        "cases are medians of Google Benchmark's interleaved repetitions. The instruction counts come "
-        "from the same cases run under `valgrind --tool=callgrind`: they count user-space "
-        "instructions only, and do not depend on how busy the machine was.")
-    add("")
-    context = ctx.context
-    caches = ", ".join(f"L{c['level']} {c['type'].lower()} {c['size'] // 1024} KiB"
-                       for c in context.get("caches", []))
-    add(f"- CPU: {cpu_model()}, {context.get('num_cpus', '?')} logical CPUs"
-        + (f"; caches: {caches}" if caches else "") + f"; {string_moves()}.")
-    add(f"- Kernel: {platform.release()}; the library and the benchmarks built in Release.")
-    pin = f"pinned to CPU {ctx.pinned}" if ctx.pinned is not None else "not pinned"
-    loads = []
-    if ctx.load:
-        before, after, rounds = ctx.load
-        loads.append(f"load average {before:.2f} before the {rounds} rounds and {after:.2f} after")
-    if context.get("load_avg"):
-        loads.append(f"{context['load_avg'][0]:.2f} when the other timed cases started")
-    add(f"- Timed cases {pin}" + (f"; {', '.join(loads)}" if loads else "") + ".")
-    spreads = [half_spread(c["rounds"]) for name, c in run.t.items() if len(c.get("rounds", [])) >= 4]
-    ratio_spreads = [(hi - lo) / 2 / mid * 100 for p in run.timed_pieces
-                     for lo, mid, hi in [run.ratio_spread(f"buffered/sysout/{p}", f"buffered/floor/{p}")
-                                         or (0, 0, 0)] if mid]
-    if spreads:
-        add(f"- Spread: the middle half of one case's rounds lay within ±{statistics.median(spreads):.1f} % "
-            f"of its median in the median case, and within ±{max(spreads):.1f} % at worst"
-            + (f"; that of `sysout`'s time over the floor's, round by round, within "
-               f"±{statistics.median(ratio_spreads):.1f} % of its median in the median case and "
-               f"±{max(ratio_spreads):.1f} % at worst" if ratio_spreads else "")
-            + ". A ratio closer to its bound than that may fall on either side of it in another run.")
-    else:
-        cvs = [c["cv"] * 100 for c in run.t.values() if "cv" in c]
-        if cvs:
-            add(f"- Spread: the repetitions of one case differed by {statistics.median(cvs):.1f} % in the "
-                f"median case and by up to {max(cvs):.1f} % (coefficient of variation).")
-    add("")
-    add("![ns per call against piece size, and strlen bytes per ns against length](benchmarks.svg)")
-    add("")
-    return lines
 
 
 def half_spread(values):
@@ -483,212 +593,218 @@ def string_moves():
     return ("fast string moves: " + " and ".join(found)) if found else "no fast string moves (ERMS, FSRM)"
 
 
-def buffered_section(run, ctx):
-    lines = []
-    add = lines.append
-    add("## Buffered output to /dev/null")
-    add("")
+# ---- the fields of the template ---------------------------------------------
+
+def machine(run, ctx, text):
+    context = ctx.context
+    caches = ", ".join(f"L{c['level']} {c['type'].lower()} {c['size'] // 1024} KiB"
+                       for c in context.get("caches", []))
+    loads = []
+    if ctx.load:
+        before, after, rounds = ctx.load
+        loads.append(f"load average {before:.2f} before the {rounds} rounds and {after:.2f} after")
+    if context.get("load_avg"):
+        loads.append(f"{context['load_avg'][0]:.2f} when the other timed cases started")
+    spreads = [half_spread(c["rounds"]) for name, c in run.t.items() if len(c.get("rounds", [])) >= 4]
+    ratio_spreads = [(hi - lo) / 2 / mid * 100 for p in run.timed_pieces
+                     for lo, mid, hi in [run.ratio_spread(f"buffered/sysout/{p}", f"buffered/floor/{p}")
+                                         or (0, 0, 0)] if mid]
+    spread = ""
+    if spreads:
+        ratio = (text.say("spread_ratio", median=f"{statistics.median(ratio_spreads):.1f}",
+                          worst=f"{max(ratio_spreads):.1f}") if ratio_spreads else "")
+        spread = text.say("spread_rounds", median=f"{statistics.median(spreads):.1f}",
+                          worst=f"{max(spreads):.1f}", ratio_spread=ratio)
+    else:
+        cvs = [c["cv"] * 100 for c in run.t.values() if "cv" in c]
+        if cvs:
+            spread = text.say("spread_repetitions", median=f"{statistics.median(cvs):.1f}",
+                              worst=f"{max(cvs):.1f}")
+    return text.say("machine", cpu=cpu_model(), cpus=context.get("num_cpus", "?"),
+                    caches=f"; caches: {caches}" if caches else "", string_moves=string_moves(),
+                    kernel=platform.release(),
+                    pinned=f"pinned to CPU {ctx.pinned}" if ctx.pinned is not None else "not pinned",
+                    loads=f"; {', '.join(loads)}" if loads else "", spread=spread).rstrip("\n")
+
+
+def syscall_cost(run, ctx, text):
     w4096 = run.ns("buffered/write/4096")
-    add("`fwrite` and `fwrite_unlocked` write to a fully buffered stream with a 4096-byte buffer. The "
-        "**floor** (`bench/floor.cpp`) is a writer bound by the same rule as `buffered_syscall_write`, "
-        "one `write(2)` of exactly 4096 bytes per 4096 bytes taken, that does nothing else: it takes "
-        "the same three arguments and keeps the same count, and copies nothing. It is a shared library "
-        "of its own, built with the library's flag sets, called through the PLT and entered on a "
-        "landing pad, as `buffered_syscall_write` is. **floor + memcpy** is the floor with the C "
-        "library's `memcpy` of the same bytes into a block of 4096 bytes at the fill the buffer would "
-        "have: the same rule with the copy done at the C library's speed. `write` is one `write(2)` "
-        "per piece, for scale. Each piece comes from a source span that holds about 64 pieces, and "
-        "starts 67 bytes after the end of the last, so that the runs go over every alignment of the "
-        "source and every distance between the source and the buffer modulo a page.")
-    if w4096:
-        add("")
-        add(f"In this run one `write(2)` of 4096 bytes to /dev/null took {w4096:.0f} ns, so every "
-            f"writer under the rule paid {w4096 / 4096:.3f} ns per byte for its system calls alone, "
-            f"{w4096 * 16 / 4096:.1f} ns on a 16-byte piece.")
-    add("")
-    add("Nanoseconds per call (median of the rounds):")
-    add("")
+    if not w4096:
+        return ""
+    return text.say("syscall_cost", ns=f"{w4096:.0f}", per_byte=f"{w4096 / 4096:.3f}",
+                    per_16=f"{w4096 * 16 / 4096:.1f}")
+
+
+def buffered_times(run, ctx, text):
     names = {"floor_memcpy": "floor + memcpy"}
-    add("| piece (bytes) | " + " | ".join(f"`{w}`" if w not in names else names[w] for w in WRITERS) + " |")
-    add("|---:|" + "---:|" * len(WRITERS))
-    for p in run.timed_pieces:
-        add(f"| {p} | " + " | ".join(ns_cell(run.ns(f"buffered/{w}/{p}")) for w in WRITERS) + " |")
-    add("")
-    add("Ratios, each the median of the ratios round by round. The copy's column is `sysout`'s time "
-        "beyond the floor's over floor + memcpy's beyond the floor's: its copy against `memcpy`.")
-    add("")
-    add("| piece (bytes) | `sysout` over the floor | `sysout` over floor + memcpy | the copy over "
-        "`memcpy` | speed-up over `fwrite_unlocked` | speed-up over `fwrite` |")
-    add("|---:|---:|---:|---:|---:|---:|")
-    below = []
+    return table(["piece (bytes)"] + [names.get(w, f"`{w}`") for w in WRITERS], ["---:"] * (len(WRITERS) + 1),
+                 [[p] + [ns_cell(run.ns(f"buffered/{w}/{p}")) for w in WRITERS] for p in run.timed_pieces])
+
+
+def below(run):
+    return [p for p in run.timed_pieces
+            if (run.time_ratio(f"buffered/sysout/{p}", f"buffered/floor/{p}") or 2) < 1]
+
+
+def buffered_ratios(run, ctx, text):
+    rows = []
     for p in run.timed_pieces:
         s, fl, fm = (f"buffered/{w}/{p}" for w in ("sysout", "floor", "floor_memcpy"))
-        over_floor = run.time_ratio(s, fl)
-        cell = fmt(over_floor)
-        if over_floor is not None and over_floor < 1:
-            below.append(p)
-            cell += " (below the floor)"
-        add(f"| {p} | {cell} | {fmt(run.time_ratio(s, fm))} | {fmt(run.copy_over_memcpy(p))} | "
-            f"{fmt(run.time_ratio(f'buffered/fwrite_unlocked/{p}', s), suffix='×')} | "
-            f"{fmt(run.time_ratio(f'buffered/fwrite/{p}', s), suffix='×')} |")
-    add("")
-    if below:
-        add(f"At {', '.join(map(str, below))} bytes `buffered_syscall_write` took less time than the "
-            "floor. The floor is not a bound in time there, only in work: the ratio says by how much "
-            "less, and nothing more.")
-    else:
-        add("At no piece size did `buffered_syscall_write` take less time than the floor.")
+        cell = fmt(run.time_ratio(s, fl)) + (" (below the floor)" if p in below(run) else "")
+        rows.append([p, cell, fmt(run.time_ratio(s, fm)), fmt(run.copy_over_memcpy(p)),
+                     fmt(run.time_ratio(f"buffered/fwrite_unlocked/{p}", s), suffix="×"),
+                     fmt(run.time_ratio(f"buffered/fwrite/{p}", s), suffix="×")])
+    return table(["piece (bytes)", "`sysout` over the floor", "`sysout` over floor + memcpy",
+                  "the copy over `memcpy`", "speed-up over `fwrite_unlocked`", "speed-up over `fwrite`"],
+                 ["---:"] * 6, rows)
+
+
+def below_floor(run, ctx, text):
+    sizes = below(run)
+    return text.say("below_floor", sizes=", ".join(map(str, sizes))) if sizes else text.say("none_below_floor")
+
+
+def fwrite_below_floor(run, ctx, text):
     fast = [p for p in run.timed_pieces
             if (run.time_ratio(f"buffered/fwrite/{p}", f"buffered/floor/{p}") or 2) < 1]
-    if fast:
-        add("")
-        add(f"At {', '.join(map(str, fast))} bytes `fwrite` took less time than the floor, which makes "
-            "one `write(2)` per 4096 bytes: `fwrite` is not bound to that rule.")
-    add("")
-    return lines
+    return text.say("fwrite_below_floor", sizes=", ".join(map(str, fast))) if fast else ""
 
 
-def instructions_section(run, ctx):
-    lines = []
-    add = lines.append
-    add("## Instructions per call")
-    add("")
-    add("Counted by callgrind over whole buffers (each run's flushes are shared out over its calls), "
-        "from the measured function's first instruction to its return, calls inside it included: the "
-        "caller's jump through the PLT is not counted, and the kernel's side of a system call is not "
-        "either. The floor shows what the rule itself costs.")
-    if ctx.pads:
-        add("")
-        add("The library and the floor are marked for indirect-branch tracking (`IBT`), so each of their "
-            "exported functions starts with an `endbr64` landing pad: one instruction of every count in "
-            "the `sysout` and `floor` columns, executed as a no-op.")
-    add("")
-    lines.extend(instruction_tables(run))
-    add("")
-    return lines
+def mixed_table(run, ctx, text):
+    names = {"floor_memcpy": "floor + memcpy"}
+    rows = []
+    for p in PATTERNS:
+        s = f"mixed/sysout/{p}"
+        rows.append([p] + [ns_cell(run.ns(f"mixed/{w}/{p}")) for w in MIXED_WRITERS]
+                    + [fmt(run.time_ratio(s, f"mixed/floor/{p}")), fmt(run.time_ratio(s, f"mixed/floor_memcpy/{p}")),
+                       fmt(run.time_ratio(f"mixed/fwrite_unlocked/{p}", s), suffix="×")])
+    return table(["pattern"] + [names.get(w, f"`{w}`") + " (ns)" for w in MIXED_WRITERS]
+                 + ["`sysout` over the floor", "`sysout` over floor + memcpy", "speed-up over `fwrite_unlocked`"],
+                 ["---"] + ["---:"] * (len(MIXED_WRITERS) + 3), rows)
 
 
-def strlen_section(run, ctx):
-    lines = []
-    add = lines.append
-    add("## strlen")
-    add("")
-    add("Nanoseconds per call (and bytes per ns). `byte_loop` is `while (s[n]) n++;`, kept a loop. "
-        "The C library's `strlen` is shown for reference only: it is not bound, as this library's is, "
-        "to read nothing past the terminator.")
-    add("")
-    add("| length | " + " | ".join(f"`{s}`" for s in STRLENS) + " | `sysout` vs `byte_loop` |")
-    add("|---:|" + "---:|" * (len(STRLENS) + 1))
+def strlen_table(run, ctx, text):
+    rows = []
     for n in run.timed_lengths:
         cells = []
         for s in STRLENS:
             t = run.ns(f"strlen/{s}/{n}")
             cells.append("—" if t is None else f"{ns_cell(t)} ({n / t:.2f} B/ns)" if n else ns_cell(t))
-        add(f"| {n} | " + " | ".join(cells) + f" | {fmt(run.time_ratio(f'strlen/byte_loop/{n}', f'strlen/sysout/{n}'), suffix='×')} |")
-    add("")
-    return lines
+        rows.append([n] + cells + [fmt(run.time_ratio(f"strlen/byte_loop/{n}", f"strlen/sysout/{n}"), suffix="×")])
+    return table(["length"] + [f"`{s}`" for s in STRLENS] + ["`sysout` vs `byte_loop`"],
+                 ["---:"] * (len(STRLENS) + 2), rows)
 
 
-def program_section(run, ctx):
+def program_table(run, ctx, text):
     program = sorted((name for name in run.t if name.startswith("program/")),
                      key=lambda name: list(LINKS).index(name.split("/")[1]) if name.split("/")[1] in LINKS else 99)
-    if not program:
-        return []
-    lines = []
-    add = lines.append
-    add("## The exported strlen in a program")
-    add("")
-    add("The library exports `strlen`, so in a program linked with `-lsysout` the loader binds the "
-        "program's calls of `strlen`, and those of `libstdc++` and `libgcc_s`, to whichever "
-        "library it searches first. One program, linked three ways, builds a `std::string` from a "
-        "C string; it reports which library its `strlen` and `syscall_write` came from.")
-    add("")
-    add("| link | bound | length (bytes) | ns per `std::string` | time over the one without sysout |")
-    add("|---|---|---:|---:|---:|")
+    rows = []
     for name in program:
         _, link, length = name.split("/")
-        base = f"program/no_sysout/{length}"
-        add(f"| {LINKS.get(link, link)} | {run.t[name]['label']} | {length} | {ns_cell(run.ns(name))} | "
-            f"{fmt(run.time_ratio(name, base), suffix='×')} |")
-    add("")
-    return lines
+        rows.append([LINKS.get(link, link), run.t[name]["label"], length, ns_cell(run.ns(name)),
+                     fmt(run.time_ratio(name, f"program/no_sysout/{length}"), suffix="×")])
+    return table(["link", "bound", "length (bytes)", "ns per `std::string`", "time over the one without sysout"],
+                 ["---", "---", "---:", "---:", "---:"], rows)
 
 
-def format_section(run, ctx):
+def format_table(run, ctx, text):
+    rows = []
+    for d in run.timed_digits:
+        cells = [ns_cell(run.ns(f"format/{f}/{d}")) for f in FORMATTERS]
+        ratios = [fmt(run.time_ratio(f"format/sysout/{d}", f"format/{f}/{d}")) for f in ("to_chars", "snprintf", "fmt")]
+        rows.append([d] + cells + ratios)
+    return table(["digits"] + [f"`{f}`" for f in FORMATTERS]
+                 + ["`sysout` over `to_chars`", "`sysout` over `snprintf`", "`sysout` over `fmt`"],
+                 ["---:"] * (len(FORMATTERS) + 4), rows)
+
+
+def float_table(run, ctx, text):
+    rows = []
+    for s in run.timed_float_sets:
+        cells = [ns_cell(run.ns(f"float/{f}/{s}")) for f in FORMATTERS]
+        ratios = [fmt(run.time_ratio(f"float/sysout/{s}", f"float/{f}/{s}")) for f in ("to_chars", "snprintf", "fmt")]
+        rows.append([FLOAT_SETS[s]] + cells + ratios)
+    return table(["values"] + [f"`{f}` (ns)" for f in FORMATTERS]
+                 + ["`sysout` over `to_chars`", "`sysout` over `snprintf`", "`sysout` over `fmt`"],
+                 ["---"] + ["---:"] * (len(FORMATTERS) + 3), rows)
+
+
+def negative_table(run, ctx, text):
+    rows = [[d, ns_cell(run.ns(f"format/sysout/{d}")), ns_cell(run.ns(f"format/sysout_negative/{d}")),
+             fmt(run.time_ratio(f"format/sysout_negative/{d}", f"format/sysout/{d}"))] for d in run.negative_digits]
+    return table(["digits", "`_u64` (ns)", "`_i64`, negative (ns)", "negative over unsigned"], ["---:"] * 4, rows)
+
+
+def lines_targets(run):
+    return [t for t in ("dev_null", "pipe") if any(f"lines/{t}/{w}" in run.t for w in LINE_WRITERS)]
+
+
+def lines_table(run, ctx, text):
+    targets = lines_targets(run)
+    rows = []
+    for w in LINE_WRITERS:
+        times = [run.ns(f"lines/{t}/{w}") for t in targets]
+        rows.append([f"`{w}`"] + ["—" if x is None else f"{x / 1e6:.1f}" for x in times]
+                    + [fmt(run.time_ratio(f"lines/{t}/{w}", f"lines/{t}/{other}"))
+                       for other in ("printf", "minimal", "kernel_writes") for t in targets])
+    return table(["writer"] + [f"`{t}` (ms)" for t in targets]
+                 + [f"over `{other}`, `{t}`" for other in ("printf", "minimal", "kernel_writes") for t in targets],
+                 ["---"] + ["---:"] * (4 * len(targets)), rows)
+
+
+def lines_headline(run, ctx, text):
+    t = {w: run.ns(f"lines/dev_null/{w}") for w in ("sysout", "minimal", "kernel_writes")}
+    if None in t.values():
+        return ""
+    return text.say("lines_headline", sysout=f"{t['sysout'] / 1e6:.1f}", kernel=f"{t['kernel_writes'] / 1e6:.1f}",
+                    minimal=f"{t['minimal'] / 1e6:.1f}",
+                    over_kernel=fmt(run.time_ratio("lines/dev_null/sysout", "lines/dev_null/kernel_writes")),
+                    over_minimal=fmt(run.time_ratio("lines/dev_null/sysout", "lines/dev_null/minimal")),
+                    minimal_beyond=f"{(t['minimal'] - t['kernel_writes']) / 1e6:.1f}",
+                    sysout_beyond=f"{(t['sysout'] - t['kernel_writes']) / 1e6:.1f}",
+                    per_line=f"{(t['sysout'] - t['kernel_writes']) / 1e7:.1f}")
+
+
+def syscalls(run, ctx, text):
     lines = []
-    add = lines.append
-    if run.timed_digits:
-        add("## Formatting: sysout/format.h")
-        add("")
-        add("One 64-bit value of each length appended to the buffer, which goes to `/dev/null`: through "
-            "`buffered_syscall_write_u64`, and formatted into an array by `std::to_chars`, `snprintf` "
-            "or `fmt::format_to` (Debian's `libfmt-dev`), then appended with `buffered_syscall_write`. "
-            "Each case cycles through 16 values of its length.")
-        add("")
-        add("| digits | " + " | ".join(f"`{f}`" for f in FORMATTERS)
-            + " | `sysout` over `to_chars` | `sysout` over `snprintf` | `sysout` over `fmt` |")
-        add("|---:|" + "---:|" * (len(FORMATTERS) + 3))
-        for d in run.timed_digits:
-            cells = [ns_cell(run.ns(f"format/{f}/{d}")) for f in FORMATTERS]
-            ratios = [fmt(run.time_ratio(f"format/sysout/{d}", f"format/{f}/{d}"))
-                      for f in ("to_chars", "snprintf", "fmt")]
-            add(f"| {d} | " + " | ".join(cells + ratios) + " |")
-        add("")
-    targets = [t for t in ("dev_null", "pipe") if any(f"lines/{t}/{w}" in run.t for w in LINE_WRITERS)]
-    if targets:
-        add("### 10 million lines")
-        add("")
-        add("A forked child writes `line 0` to `line 9999999` to its standard output, `/dev/null` or a "
-            "pipe that the benchmark drains: `sysout::print(1, \"line \", i, '\\n')`, `printf(\"line %d\\n\", i)`, "
-            "`fwrite_unlocked` of a line made with `std::to_chars`, and one `write(2)` per such line. "
-            "Time for the whole run, from `fork` to `waitpid`.")
-        add("")
-        add("| writer | " + " | ".join(f"`{t}` (ms)" for t in targets) + " | "
-            + " | ".join(f"over `printf`, `{t}`" for t in targets) + " |")
-        add("|---|" + "---:|" * (2 * len(targets)))
-        for w in LINE_WRITERS:
-            times = [run.ns(f"lines/{t}/{w}") for t in targets]
-            cells = ["—" if x is None else f"{x / 1e6:.1f}" for x in times]
-            ratios = [fmt(run.time_ratio(f"lines/{t}/{w}", f"lines/{t}/printf")) for t in targets]
-            add(f"| `{w}` | " + " | ".join(cells + ratios) + " |")
-        add("")
-    return lines
-
-
-def syscalls_section(run, ctx):
-    lines = []
-    add = lines.append
-    add("## System calls and memory")
-    add("")
     sc = run.t.get("syscalls/writes_per_MiB_in_100_byte_pieces")
     if sc and "writes_per_MiB" in sc:
-        add(f"- One MiB written in 100-byte pieces, counted by the kernel as records on a `SOCK_SEQPACKET` "
-            f"socket: {sc['writes_per_MiB']:.0f} writes per MiB, {sc['writes_not_4096']:.0f} of them not 4096 bytes.")
+        lines.append(text.say("syscalls_records", writes=f"{sc['writes_per_MiB']:.0f}",
+                              odd=f"{sc['writes_not_4096']:.0f}"))
     fsize, sec = ctx.lib
-    add(f"- `libsysout.so`: {fsize} bytes on disk; `.text` {sec.get('.text', 0)} bytes; `.data` "
-        f"{sec.get('.data', 0)} bytes; `.bss` {sec.get('.bss', 0)} bytes (the 4096-byte buffer and its "
-        "fill count, aligned). It allocates nothing: it has no undefined symbols, so it cannot call an "
-        "allocator.")
-    add("")
-    return lines
+    lines.append(text.say("syscalls_library", size=fsize, text=sec.get(".text", 0), data=sec.get(".data", 0),
+                          bss=sec.get(".bss", 0)))
+    return "\n".join(lines)
 
 
-def targets_section(run, ctx):
-    lines = ["## Targets", "",
-             "The worst value over the sizes measured in this run, against each target of "
-             "`bench/report.py`.", ""]
-    lines.extend(target_table(run, TARGETS))
-    lines.append("")
-    return lines
+# The template's fields, each a function of the run.
+FIELDS = {
+    "machine": machine,
+    "syscall_cost": syscall_cost,
+    "buffered_times": buffered_times,
+    "buffered_ratios": buffered_ratios,
+    "below_floor": below_floor,
+    "fwrite_below_floor": fwrite_below_floor,
+    "mixed_table": mixed_table,
+    "mixed_counts": lambda run, ctx, text: mixed_counts(run),
+    "landing_pads": lambda run, ctx, text: text.say("landing_pads") if ctx.pads else "",
+    "instruction_tables": lambda run, ctx, text: instruction_tables(run, text),
+    "strlen_table": strlen_table,
+    "program_table": program_table,
+    "format_table": format_table,
+    "negative_table": negative_table,
+    "float_table": float_table,
+    "lines_headline": lines_headline,
+    "lines_table": lines_table,
+    "syscalls": syscalls,
+    "targets": lambda run, ctx, text: target_table(run, TARGETS, text),
+}
 
 
-# The page, section by section.
-SECTIONS = [header_section, buffered_section, instructions_section, strlen_section,
-            program_section, format_section, syscalls_section, targets_section]
-
-
-def page(run, ctx):
-    return [line for section in SECTIONS for line in section(run, ctx)]
+def page(run, ctx, text):
+    filled = string.Template(text.body).substitute({k: f(run, ctx, text) for k, f in FIELDS.items()})
+    # A field with nothing to say leaves no run of empty lines behind.
+    return re.sub(r"\n{3,}", "\n\n", filled)
 
 
 def plot(run, svg):
@@ -754,21 +870,24 @@ def main():
     context, timings = load_timings(args.timings)
     rounds, load = load_rounds(args.rounds)
     timings.update(rounds)
-    counts = load_counts(args.counts) if args.counts else {}
+    counts, misses = load_counts(args.counts) if args.counts else ({}, {})
+    text = Text(TEMPLATE)
     if args.print_counts:
-        run = Run({}, counts, {})
-        print("\n".join(instruction_tables(run)))
+        run = Run({}, counts, {}, misses)
+        print(instruction_tables(run, text))
         print()
-        print("\n".join(target_table(run, [r for r in TARGETS if r[0] == "instructions_per_call"])))
+        print(mixed_counts(run))
+        print()
+        print(target_table(run, [r for r in TARGETS if r[0] == "instructions_per_call"], text))
         return
     if not (args.lib and args.out):
         ap.error("--lib and --out are needed to write the page")
     lib = sections(args.lib)
-    run = Run(timings, counts, lib[1])
+    run = Run(timings, counts, lib[1], misses)
     os.makedirs(args.out, exist_ok=True)
     with open(os.path.join(args.out, "benchmarks.md"), "w") as f:
         ctx = Context(context, lib, args.pinned, landing_pads(args.lib), load)
-        f.write("\n".join(page(run, ctx)))
+        f.write(page(run, ctx, text))
     plot(run, os.path.join(args.out, "benchmarks.svg"))
 
 

@@ -74,13 +74,46 @@ struct Walk {
     const size_t piece, span;
     size_t at = 0;
     explicit Walk(size_t p) : piece(p), span(std::min(kSource, 64 * p + (size_t{16} << 10))) {}
-    const char *next() {
+    const char *next() { return next(piece); }
+    // A piece of n bytes, for n up to the size the walk was made for.
+    const char *next(size_t n) {
         const char *p = base + at;
-        at += piece + kSkew;
+        at += n + kSkew;
         if (at + piece > span) at = (at + piece) % 4096;
         return p;
     }
 };
+
+// Pieces of mixed sizes, as programs write them: a fixed sequence of
+// kMixedLength sizes, taken in turn. Uniform sizes come from mt19937,
+// whose output the C++ standard fixes for a seed; 2^32 is a multiple of
+// 16 and of 64, so the remainder is exactly uniform. The `line` pattern is
+// what printing "line N\n" in three appends gives for the seven-digit N of
+// most of the ten million lines below: 5, 7 and 1 bytes, over and over.
+constexpr size_t kMixedLength = 4096;  // a power of two: the index is masked
+struct Mixed {
+    std::string name;
+    size_t largest;
+    std::vector<size_t> sizes;
+};
+
+std::vector<Mixed> mixed_patterns() {
+    std::vector<Mixed> out;
+    for (size_t top : {16, 64}) {
+        std::mt19937 g(static_cast<unsigned>(top));
+        std::vector<size_t> sizes(kMixedLength);
+        for (size_t &n : sizes) n = 1 + g() % top;
+        out.push_back({"1-" + std::to_string(top), top, sizes});
+    }
+    constexpr size_t line_pieces[] = {5, 7, 1};
+    std::vector<size_t> line(kMixedLength);
+    for (size_t i = 0; i < line.size(); ++i) line[i] = line_pieces[i % 3];
+    out.push_back({"line", 7, line});
+    return out;
+}
+
+// Calls of a mixed pattern in one batch: four passes over its sequence.
+constexpr size_t kMixedCalls = 4 * kMixedLength;
 
 // The writers under test, behind one shape: put() takes one piece, end()
 // writes what is pending.
@@ -170,6 +203,24 @@ RoundCase round_case(const std::string &name, size_t piece, size_t calls) {
             }};
 }
 
+template <typename W>
+RoundCase mixed_case(const std::string &name, const Mixed &m) {
+    auto w = std::make_shared<W>();
+    auto walk = std::make_shared<Walk>(m.largest);
+    auto sizes = std::make_shared<const std::vector<size_t>>(m.sizes);
+    return {name, [=] {
+                const size_t *n = sizes->data();
+                const auto t0 = std::chrono::steady_clock::now();
+                for (size_t i = 0; i < kMixedCalls; ++i) {
+                    const size_t k = n[i & (kMixedLength - 1)];
+                    w->put(walk->next(k), k);
+                }
+                const auto t1 = std::chrono::steady_clock::now();
+                return std::chrono::duration<double, std::nano>(t1 - t0).count() /
+                       static_cast<double>(kMixedCalls);
+            }};
+}
+
 std::string load_average() {
     std::ifstream f("/proc/loadavg");
     double one = 0;
@@ -192,6 +243,12 @@ int run_rounds(int rounds, const std::regex &filter) {
         add(round_case<Stdio<true>>("buffered/fwrite_unlocked/" + n, piece, calls));
         // One system call per piece: a few dozen give its cost.
         add(round_case<OneWriteEach>("buffered/write/" + n, piece, 32));
+    }
+    for (const Mixed &m : mixed_patterns()) {
+        add(mixed_case<Sysout>("mixed/sysout/" + m.name, m));
+        add(mixed_case<Floor>("mixed/floor/" + m.name, m));
+        add(mixed_case<FloorMemcpy>("mixed/floor_memcpy/" + m.name, m));
+        add(mixed_case<Stdio<true>>("mixed/fwrite_unlocked/" + m.name, m));
     }
     const std::string load_before = load_average();
     std::vector<std::vector<double>> ns(cases.size());
@@ -305,6 +362,20 @@ void count_writer(const std::string &name, size_t piece) {
     w.end();
 }
 
+template <typename W>
+void count_mixed(const std::string &name, const Mixed &m) {
+    W w;
+    Walk walk(m.largest);
+    for (size_t k : m.sizes) w.put(walk.next(k), k);
+    CALLGRIND_ZERO_STATS;
+    for (size_t i = 0; i < kMixedCalls; ++i) {
+        const size_t k = m.sizes[i & (kMixedLength - 1)];
+        w.put(walk.next(k), k);
+    }
+    dump(name, kMixedCalls);
+    w.end();
+}
+
 void count_strlen(const std::string &name, strlen_fn fn, size_t len) {
     const std::string s(len, 'x');
     const size_t calls = len < 4096 ? 1000 : 4;
@@ -329,6 +400,11 @@ int main(int argc, char **argv) {
             count_writer<Stdio<false>>("buffered/fwrite/" + n, piece);
             count_writer<Stdio<true>>("buffered/fwrite_unlocked/" + n, piece);
             count_writer<Floor>("buffered/floor/" + n, piece);
+        }
+        for (const Mixed &m : mixed_patterns()) {
+            count_mixed<Sysout>("mixed/sysout/" + m.name, m);
+            count_mixed<Stdio<true>>("mixed/fwrite_unlocked/" + m.name, m);
+            count_mixed<Floor>("mixed/floor/" + m.name, m);
         }
         for (size_t len : kLengths) {
             const std::string n = std::to_string(len);

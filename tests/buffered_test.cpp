@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 
 #include "piece_sizes.h"
@@ -123,6 +124,30 @@ TEST_F(Buffered, EveryPieceSizeOnEveryFillArrivesWholeAndInOrder) {
         }
     }
     EXPECT_EQ(failures, 0u) << "cases failed, of " << seed / 2;
+}
+
+// A long piece from every place in a page, against the buffer's own: the
+// processor's block move, where there is one, is left for the copy's loop
+// where the source lies 1 to 31 bytes before the destination, modulo a
+// page. Either way every byte arrives. 1500 bytes go by the common path,
+// 6000 fill the buffer and leave 1904 pending, each copy at that distance.
+TEST_F(Buffered, ALongPieceFromEveryPlaceInAPageArrivesWhole) {
+    SeqPacketPair sock;
+    constexpr size_t kPage = 4096, kLongest = 6000;
+    const std::string bytes = pattern(2 * kPage + kLongest, 7);
+    const auto start = reinterpret_cast<uintptr_t>(bytes.data());
+    const char *const page = bytes.data() + ((kPage - start % kPage) % kPage);
+    size_t failures = 0;
+    for (const size_t size : {size_t{1500}, kLongest}) {
+        for (size_t offset = 0; offset < kPage; ++offset) {
+            const char *const piece = page + offset;
+            EXPECT_EQ(buffered_syscall_write(sock.writer, piece, size), static_cast<ssize_t>(size));
+            buffered_syscall_flush(sock.writer);
+            if (concat(sock.records()) != std::string(piece, size) && ++failures <= 3)
+                ADD_FAILURE() << size << " bytes from offset " << offset << " in a page differ";
+        }
+    }
+    EXPECT_EQ(failures, 0u);
 }
 
 TEST_F(Buffered, FlushWithNothingPendingMakesNoWrite) {

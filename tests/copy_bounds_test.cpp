@@ -88,6 +88,32 @@ TEST_F(CopyBounds, ReadsNothingBeforeOrAfterThePiece) {
     EXPECT_EQ(failures, 0u);
 }
 
+// Every piece size of the sweep from each source address modulo 8, onto a
+// destination whose address modulo 8 the pending bytes move through too:
+// a processor with strict alignment faults on a block load or store that
+// assumes its width's alignment (SIGBUS), where others only slow down.
+TEST_F(CopyBounds, EveryPieceArrivesFromEverySourceOffset) {
+    const std::vector<size_t> pieces = sweep_piece_sizes();
+    alignas(16) static char area[2 * kBuf + 1 + 8];
+    SeqPacketPair sock;
+    unsigned seed = 0, failures = 0;
+    for (size_t offset = 0; offset < 8; ++offset) {
+        for (size_t n : pieces) {
+            char *const piece = area + offset;
+            const std::string bytes = pattern(n, ++seed),
+                              before = pattern((n + offset) % 8, ++seed);
+            memcpy(piece, bytes.data(), n);
+            buffered_syscall_write(sock.writer, before.data(), before.size());
+            buffered_syscall_write(sock.writer, piece, n);
+            buffered_syscall_flush(sock.writer);
+            if (concat(sock.records()) != before + bytes && ++failures <= 8)
+                ADD_FAILURE() << n << " bytes from offset " << offset << ", on " << before.size()
+                              << " pending";
+        }
+    }
+    EXPECT_EQ(failures, 0u);
+}
+
 // --- Pieces whose read faults part of the way. ---
 
 // How a piece stops being readable: it runs into a page that is not mapped

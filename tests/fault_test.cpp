@@ -5,8 +5,10 @@
 // and no byte of a failed flush turns up later on another descriptor.
 #include <errno.h>
 #include <fcntl.h>
+#include <setjmp.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -224,7 +226,7 @@ protected:
 TEST_F(Tracer, AShortenedFlushWriteIsContinued) {
     SeqPacketPair sock;
     const std::string data = pattern(kBuf, 4);
-    auto [status, cut] = run_with_first_long_write_cut(1000, [&] {
+    auto [status, cut] = run_with_long_writes_cut({1000}, [&] {
         buffered_syscall_write(sock.writer, data.data(), data.size());
         syscall_exit(buffered_syscall_write(sock.writer, "", 0) == 0 ? 0 : 1);
     });
@@ -241,7 +243,7 @@ TEST_F(Tracer, AShortenedDirectWriteReturnsTheShortCount) {
     const std::string data = pattern(kBuf, 5);
     // The only case here where the kernel would take the rest if asked
     // again, so the only one where a retry inside syscall_write shows.
-    auto [status, cut] = run_with_first_long_write_cut(1000, [&] {
+    auto [status, cut] = run_with_long_writes_cut({1000}, [&] {
         const ssize_t n = syscall_write(sock.writer, data.data(), data.size());
         syscall_exit(n == 1000 ? 0 : 1);
     });
@@ -249,6 +251,138 @@ TEST_F(Tracer, AShortenedDirectWriteReturnsTheShortCount) {
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << "syscall_write did not return the kernel's short count";
     EXPECT_TRUE(same_records(sock.records(), {data.substr(0, 1000)}));
+}
+
+// --- A timeout that jumps out of a blocked flush. ---
+
+// A program gives up on a write that blocks: a timer's handler, without
+// SA_RESTART, leaves it by siglongjmp, and the program goes on from ordinary
+// code. The flush's earlier writes were cut short by the tracer, the last
+// one blocks: the pipe is one page, and each write up to a page goes in
+// whole or waits. The next flush must write exactly what the kernel had not
+// taken, in order: nothing twice, nothing skipped.
+struct Timeout {
+    const char *name;
+    std::vector<size_t> cuts;  // the flush's writes before the one that blocks
+};
+
+void PrintTo(const Timeout &c, std::ostream *os) { *os << c.name; }
+
+sigjmp_buf timed_out;
+void on_timeout(int) { siglongjmp(timed_out, 1); }
+
+// What the child's exit status, beside 0, says went wrong.
+const char *const kTimeoutFailures[] = {
+    nullptr,
+    "the write ahead of the buffer failed",
+    "the flush never blocked",
+    "the pipe did not hold exactly the cut writes at the jump",
+    "the flush after the jump did not write exactly the bytes not yet taken",
+    "bytes were still pending after that flush",
+};
+
+class TimedOutFlush : public WithEmptyBuffer<::testing::TestWithParam<Timeout>> {
+protected:
+    void SetUp() override {
+        if (const char *why = why_no_tracer()) GTEST_SKIP() << why;
+        WithEmptyBuffer::SetUp();
+    }
+};
+
+TEST_P(TimedOutFlush, WritesWhatTheKernelHadNotTakenOnce) {
+    const std::vector<size_t> &cuts = GetParam().cuts;
+    int p[2];
+    one_page_pipe(p);
+    const std::string ahead = pattern(100, 1), data = pattern(kBuf, 2);
+    size_t taken = 0;
+    for (size_t cut : cuts) taken += cut;
+
+    auto [status, cut] = run_with_long_writes_cut(cuts, [&] {
+        // Ahead of the buffer's bytes, so that the last write cannot fit.
+        if (write(p[1], ahead.data(), ahead.size()) != static_cast<ssize_t>(ahead.size())) _exit(1);
+        struct sigaction sa = {};
+        sa.sa_handler = on_timeout;
+        sigaction(SIGALRM, &sa, nullptr);
+        if (sigsetjmp(timed_out, 1) == 0) {
+            const struct itimerval once = {{0, 0}, {0, 300000}};
+            setitimer(ITIMER_REAL, &once, nullptr);
+            buffered_syscall_write(p[1], data.data(), data.size());  // fills the buffer
+            _exit(2);
+        }
+        if (read_available(p[0]) != ahead + data.substr(0, taken)) _exit(3);
+        buffered_syscall_flush(p[1]);
+        if (read_available(p[0]) != data.substr(taken)) _exit(4);
+        buffered_syscall_flush(p[1]);
+        if (!read_available(p[0]).empty()) _exit(5);
+    });
+    close(p[0]);
+    close(p[1]);
+    ASSERT_TRUE(cut) << "the tracer did not cut the flush's writes";
+    ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
+    const int code = WEXITSTATUS(status);
+    EXPECT_EQ(code, 0) << (code < 6 ? kTimeoutFailures[code] : "an unknown exit status");
+}
+
+INSTANTIATE_TEST_SUITE_P(Jumps, TimedOutFlush,
+                         ::testing::Values(Timeout{"BeforeAnyByteWasTaken", {}},
+                                           Timeout{"AfterOneShortWrite", {1000}},
+                                           Timeout{"AfterTwoShortWrites", {1000, 700}}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The same on every processor, without a tracer: the kernel itself cuts
+// the flush's first write short. A stream socket with the smallest send
+// buffer takes part of a page and waits; the timer's first tick ends that
+// write with the part it took, the rest waits for room, and the second
+// tick jumps out of that wait.
+sig_atomic_t volatile ticks;
+void on_tick(int) {
+    if (++ticks == 2) siglongjmp(timed_out, 1);
+}
+
+// What the child's exit status, beside 0, says went wrong; the first is
+// the kernel's doing, and skips the test.
+const char *const kSlowSocketFailures[] = {
+    nullptr,
+    "the kernel took the whole flush in one write",
+    "the socket did not hold a part of the buffer at the jump",
+    "the flush after the jump did not write exactly the bytes not yet taken",
+};
+
+using SlowSocket = WithEmptyBuffer<>;
+
+TEST_F(SlowSocket, AJumpOutOfTheFlushResendsNothing) {
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+    int tiny = 1;  // the kernel rounds this up to its minimum send buffer
+    setsockopt(sv[0], SOL_SOCKET, SO_SNDBUF, &tiny, sizeof tiny);
+    const std::string data = pattern(kBuf, 3);
+
+    const int status = in_child([&] {
+        if (write(sv[0], "<", 1) != 1) _exit(10);
+        struct sigaction sa = {};
+        sa.sa_handler = on_tick;
+        sigaction(SIGALRM, &sa, nullptr);
+        if (sigsetjmp(timed_out, 1) == 0) {
+            const struct itimerval every = {{0, 250000}, {0, 250000}};
+            setitimer(ITIMER_REAL, &every, nullptr);
+            buffered_syscall_write(sv[0], data.data(), data.size());  // fills the buffer
+            _exit(1);
+        }
+        const struct itimerval off = {};
+        setitimer(ITIMER_REAL, &off, nullptr);
+        const std::string taken = read_available(sv[1]);
+        if (taken.size() < 2 || taken.size() > kBuf ||
+            taken != "<" + data.substr(0, taken.size() - 1))
+            _exit(2);
+        buffered_syscall_flush(sv[0]);
+        if (read_up_to(sv[1], kBuf + 1 - taken.size()) != data.substr(taken.size() - 1)) _exit(3);
+    });
+    close(sv[0]);
+    close(sv[1]);
+    ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
+    const int code = WEXITSTATUS(status);
+    if (code == 1) GTEST_SKIP() << kSlowSocketFailures[1];
+    EXPECT_EQ(code, 0) << (code < 4 ? kSlowSocketFailures[code] : "an unknown exit status");
 }
 
 // --- Several threads at once. ---

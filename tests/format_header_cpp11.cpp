@@ -14,5 +14,10 @@ int format_header_cpp11_compiles() {
     unsigned short us = 1;
     return static_cast<int>(sysout::print(-1, "", text, 'c', true, sc, uc, s, us, -1, 1u, -1L, 1UL,
                                           -1LL, 1ULL, L'w', u'u', U'U', &object, nullptr,
-                                          &format_header_cpp11_compiles));
+                                          &format_header_cpp11_compiles, 0.5, 0.5f));
+}
+
+sysout_size_t format_header_cpp11_into_array(char *out);
+sysout_size_t format_header_cpp11_into_array(char *out) {
+    return sysout_format_f64(out, -1e300) + sysout_format_f32(out, 1e-40f);
 }

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -69,7 +71,7 @@ std::string appended(const std::vector<uint64_t> &vals, Append append) {
 template <class Model>
 std::string expected(const std::vector<uint64_t> &vals, Model model) {
     std::string out;
-    char text[64];
+    char text[256];
     for (const uint64_t v : vals) {
         const int n = model(text, sizeof text, v);
         out.append(text, static_cast<size_t>(n)).push_back('\n');
@@ -128,6 +130,109 @@ TEST_F(Format, HexadecimalAsSnprintfAtEveryMinimum) {
     }
 }
 
+// ---- into the caller's array, and padded --------------------------------
+
+// What `format` writes into an array, appended as it is: it must write
+// exactly the bytes it counts, and none after them.
+template <class Format>
+sysout_ssize_t appended_from_array(int fd, Format format) {
+    char array[160];
+    std::fill(std::begin(array), std::end(array), '#');
+    const sysout_size_t n = format(array);
+    if (n >= sizeof array || array[n] != '#') return -1;
+    return buffered_syscall_write(fd, array, n);
+}
+
+TEST_F(Format, IntoAnArrayAsSnprintf) {
+    const auto vals = values();
+    EXPECT_TRUE(same_lines(appended(vals,
+                                    [](int fd, uint64_t v) {
+                                        return appended_from_array(
+                                            fd, [&](char *a) { return sysout_format_u64(a, v); });
+                                    }),
+                           expected(vals, [](char *t, size_t n, uint64_t v) {
+                               return snprintf(t, n, "%" PRIu64, v);
+                           })));
+    EXPECT_TRUE(same_lines(appended(vals,
+                                    [](int fd, uint64_t v) {
+                                        return appended_from_array(fd, [&](char *a) {
+                                            return sysout_format_i64(a, static_cast<int64_t>(v));
+                                        });
+                                    }),
+                           expected(vals, [](char *t, size_t n, uint64_t v) {
+                               return snprintf(t, n, "%" PRId64, static_cast<int64_t>(v));
+                           })));
+    for (const unsigned min_digits : {0u, 9u, 16u, 17u}) {
+        SCOPED_TRACE(min_digits);
+        const int padded = static_cast<int>(min_digits > 16 ? 16 : min_digits);
+        EXPECT_TRUE(same_lines(appended(vals,
+                                        [&](int fd, uint64_t v) {
+                                            return appended_from_array(fd, [&](char *a) {
+                                                return sysout_format_hex(a, v, min_digits);
+                                            });
+                                        }),
+                               expected(vals, [&](char *t, size_t n, uint64_t v) {
+                                   return snprintf(t, n, "%0*" PRIx64, padded, v);
+                               })));
+    }
+}
+
+// Each pad against its printf flag, at widths around the lengths of
+// numbers (1, 19, 20 and 21 with a sign) and of the buffered form's
+// single append (64), with the value and its negation for the signed
+// forms, both appended and into an array.
+TEST_F(Format, PaddedAsSnprintf) {
+    auto vals = values();
+    vals.resize(800);  // the edges, and a few hundred of the sweep
+    for (size_t i = 0, n = vals.size(); i < n; ++i) vals.push_back(0 - vals[i]);
+    struct Pad {
+        char pad;
+        const char *unsigned_format, *signed_format;
+    } pads[] = {{' ', "%*" PRIu64, "%*" PRId64},
+                {'0', "%0*" PRIu64, "%0*" PRId64},
+                {'-', "%-*" PRIu64, "%-*" PRId64}};
+    for (const Pad &p : pads) {
+        for (const unsigned width : {0u, 1u, 2u, 5u, 19u, 20u, 21u, 22u, 63u, 64u, 65u, 150u}) {
+            SCOPED_TRACE(std::string("pad '") + p.pad + "', width " + std::to_string(width));
+            const int w = static_cast<int>(width);
+            const std::string want_unsigned = expected(vals, [&](char *t, size_t n, uint64_t v) {
+                return snprintf(t, n, p.unsigned_format, w, v);
+            });
+            const std::string want_signed = expected(vals, [&](char *t, size_t n, uint64_t v) {
+                return snprintf(t, n, p.signed_format, w, static_cast<int64_t>(v));
+            });
+            EXPECT_TRUE(same_lines(appended(vals,
+                                            [&](int fd, uint64_t v) {
+                                                return buffered_syscall_write_u64_padded(
+                                                    fd, v, width, p.pad);
+                                            }),
+                                   want_unsigned));
+            EXPECT_TRUE(same_lines(appended(vals,
+                                            [&](int fd, uint64_t v) {
+                                                return buffered_syscall_write_i64_padded(
+                                                    fd, static_cast<int64_t>(v), width, p.pad);
+                                            }),
+                                   want_signed));
+            EXPECT_TRUE(same_lines(appended(vals,
+                                            [&](int fd, uint64_t v) {
+                                                return appended_from_array(fd, [&](char *a) {
+                                                    return sysout_format_u64_padded(a, v, width,
+                                                                                    p.pad);
+                                                });
+                                            }),
+                                   want_unsigned));
+            EXPECT_TRUE(same_lines(appended(vals,
+                                            [&](int fd, uint64_t v) {
+                                                return appended_from_array(fd, [&](char *a) {
+                                                    return sysout_format_i64_padded(
+                                                        a, static_cast<int64_t>(v), width, p.pad);
+                                                });
+                                            }),
+                                   want_signed));
+        }
+    }
+}
+
 TEST_F(Format, StringsAndCharactersAsTheyAre) {
     SeqPacketPair sock;
     std::string want;
@@ -178,6 +283,13 @@ std::string address(const volatile void *p) {
     return text;
 }
 
+enum Plain { plain_value = -3 };
+enum Byte : unsigned char { byte_max = 255 };
+enum Letter : char { letter_x = 'x' };
+enum Flag : bool { flag_off = false, flag_on = true };
+enum class Scoped : long long { lowest = INT64_MIN };
+enum class ScopedWide : unsigned long long { highest = UINT64_MAX };
+
 TEST_F(Format, PrintFormatsEachKindOfArgument) {
     static int object;
     char mutable_text[] = "mutable";
@@ -201,6 +313,14 @@ TEST_F(Format, PrintFormatsEachKindOfArgument) {
         {[](int fd) { return sysout::print(fd, "n=", -12, ", hex? ", 0x1f, '\n'); },
          "n=-12, hex? 31\n"},
         {[](int fd) { return sysout::print(fd); }, ""},
+        // A char8_t string from C++20 on, a char string before: its bytes.
+        {[](int fd) { return sysout::print(fd, u8"t\u00e9xt"); }, "t\xc3\xa9xt"},
+        // Enumerations as their numbers, whatever the underlying type.
+        {[](int fd) { return sysout::print(fd, plain_value, ' ', byte_max, ' ', letter_x); },
+         "-3 255 120"},
+        {[](int fd) { return sysout::print(fd, flag_on, ' ', flag_off); }, "1 0"},
+        {[](int fd) { return sysout::print(fd, Scoped::lowest, ' ', ScopedWide::highest); },
+         "-9223372036854775808 18446744073709551615"},
     };
     for (auto more : {bounds<signed char>(), bounds<unsigned char>(), bounds<short>(),
                       bounds<unsigned short>(), bounds<int>(), bounds<unsigned>(), bounds<long>(),

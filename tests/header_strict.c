@@ -10,4 +10,9 @@ typedef char header_strict_c_size[sizeof(sysout_size_t) == sizeof(size_t) ? 1 : 
 
 /* sysout/format.h under the same warnings. */
 int header_strict_c_format(void);
-int header_strict_c_format(void) { return (int)buffered_syscall_write_i64(-1, -1); }
+int header_strict_c_format(void) {
+    char text[SYSOUT_FORMAT_F64_MAX];
+    return (int)(buffered_syscall_write_i64(-1, -1) + buffered_syscall_write_f64(-1, 0.5) +
+                 buffered_syscall_write_f32(-1, 0.5f)) +
+           (int)(sysout_format_f64(text, 1.0) + sysout_format_f32(text, 1.0f));
+}

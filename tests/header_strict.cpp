@@ -12,5 +12,7 @@ typedef char header_strict_cpp_size[sizeof(sysout_size_t) == sizeof(size_t) ? 1 
 int header_strict_cpp_format();
 int header_strict_cpp_format() {
     static int object;
-    return static_cast<int>(sysout::print(-1, "", 'c', true, -1, 1UL, &object));
+    char text[SYSOUT_FORMAT_F64_MAX];
+    return static_cast<int>(sysout::print(-1, "", 'c', true, -1, 1UL, &object, 0.5, 0.5f)) +
+           static_cast<int>(sysout_format_f64(text, 1.0) + sysout_format_f32(text, 1.0f));
 }

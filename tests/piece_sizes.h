@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The piece sizes that the sweeps write: every size from 0 to 1100 bytes,
-// through each size class of the buffer's copy (1-3, 4-7, 8-15, 16-32, the
+// through each size class of the buffer's copy (1-3, 4-16, 17-64, the
 // 32-byte loop, the processor's bulk move from a few hundred bytes), and
 // around one and two whole buffers. The sweep test, the bounds test and the
 // fuzzer's sweep seeds all take them from here.

@@ -72,7 +72,9 @@ const char *why_no_tracer() {
 }
 
 #if defined(SYSOUT_TEST_EMULATED) || defined(SYSOUT_TRACER_NO_REGISTER)
-Traced run_with_first_long_write_cut(size_t, const std::function<void()> &) { return {0, false}; }
+Traced run_with_long_writes_cut(const std::vector<size_t> &, const std::function<void()> &) {
+    return {0, false};
+}
 #else
 namespace {
 
@@ -91,7 +93,8 @@ bool set_regs(pid_t pid, Regs &r) {
 // The count register is put back at syscall exit, since the kernel
 // preserves argument registers and the program would otherwise see a count
 // it never set.
-Traced run_with_first_long_write_cut(size_t cut, const std::function<void()> &body) {
+Traced run_with_long_writes_cut(const std::vector<size_t> &cuts,
+                                const std::function<void()> &body) {
     const pid_t pid = start_child([&] {
         ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
         raise(SIGSTOP);
@@ -101,7 +104,8 @@ Traced run_with_first_long_write_cut(size_t cut, const std::function<void()> &bo
     waitpid(pid, &status, 0);  // stopped by SIGSTOP
     ptrace(PTRACE_SETOPTIONS, pid, nullptr,
            reinterpret_cast<void *>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL));
-    bool cutting = false, was_cut = false;
+    bool cutting = false;
+    size_t made = 0;
     unsigned long long original = 0;
     int deliver = 0;
     for (;;) {
@@ -117,18 +121,19 @@ Traced run_with_first_long_write_cut(size_t cut, const std::function<void()> &bo
             continue;
         Regs regs;
         if (!get_regs(pid, regs)) continue;
-        if (info.op == PTRACE_SYSCALL_INFO_ENTRY && !was_cut && info.entry.nr == SYS_write &&
-            info.entry.args[2] > cut) {
+        if (info.op == PTRACE_SYSCALL_INFO_ENTRY && made < cuts.size() &&
+            info.entry.nr == SYS_write && info.entry.args[2] > cuts[made]) {
             original = count_register(regs);
-            count_register(regs) = cut;
-            cutting = was_cut = set_regs(pid, regs);
+            count_register(regs) = cuts[made];
+            cutting = set_regs(pid, regs);
+            if (cutting) ++made;
         } else if (info.op == PTRACE_SYSCALL_INFO_EXIT && cutting) {
             count_register(regs) = static_cast<decltype(count_register(regs) + 0)>(original);
             set_regs(pid, regs);
             cutting = false;
         }
     }
-    return {status, was_cut};
+    return {status, made == cuts.size()};
 }
 #endif
 

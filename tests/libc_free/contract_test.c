@@ -15,7 +15,7 @@
  */
 #include <sysout.h>
 
-#include "../../examples/start.h"
+#include <sysout/start.h>
 
 enum failure {
     FAILED_BAD_DESCRIPTOR = 10, /* syscall_write(-1, ...) gave other than -9 */
@@ -67,8 +67,11 @@ static void mark(sysout_size_t step) {
     if (syscall_write(-1, pattern, step) != -EBADF) fail(FAILED_BAD_DESCRIPTOR);
 }
 
-static SYSOUT_NORETURN void start_main(void) {
+int sysout_main(int argc, char **argv, char **envp) {
     sysout_size_t i;
+    (void)argc;
+    (void)argv;
+    (void)envp;
     for (i = 0; i < sizeof pattern; ++i) pattern[i] = pattern_byte(i);
 
     /* The kernel's error, as -errno, on every processor. */
@@ -96,5 +99,5 @@ static SYSOUT_NORETURN void start_main(void) {
     mark(6);
 
     check_strlen();
-    syscall_exit(0);
+    return 0;
 }

@@ -4,6 +4,7 @@
 
     strace_test.py contract EMULATOR PROGRAM
     strace_test.py demo EMULATOR PROGRAM DEMO_LINES_H
+    strace_test.py start EMULATOR PROGRAM
 
 qemu logs every system call that the guest makes, with its arguments and
 result. The program's writes must be exactly those below, in this order,
@@ -12,7 +13,9 @@ exactly the bytes it must write:
   contract  contract_test.c: its steps, its exit status 0, and the pattern
             that it writes;
   demo      examples/demo.c: its lines, read from demo_lines.h, all of them
-            in one write, and the status that header gives.
+            in one write, and the status that header gives;
+  start     start_test.c: the arguments and the variable that it was given,
+            its exit status 40 + argc, and the auxiliary vector's page size.
 """
 import codecs
 import re
@@ -25,12 +28,12 @@ EBADF = 9
 CALL = re.compile(r"^\d+ (\w+)\((.*?)\)(?: = (-?\d+)(?: errno=(\d+).*)?)?$")
 
 
-def run_logged(emulator, program):
+def run_logged(emulator, program, args=(), env=None):
     """The exit status, the writes as (descriptor, count, result), the
     other calls as (name, arguments), standard output, and the log's lines
     that are no system call."""
-    run = subprocess.run([emulator, "-strace", program], stdout=subprocess.PIPE,
-                         stderr=subprocess.PIPE, timeout=60)
+    run = subprocess.run([emulator, "-strace", program, *args], stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE, timeout=60, env=env)
     writes, others, stray = [], [], []
     for line in run.stderr.decode(errors="replace").splitlines():
         m = CALL.match(line)
@@ -126,9 +129,35 @@ def check_demo(emulator, program, header):
     return problems + compare_output(out, want)
 
 
+# --- start_test.c ---
+
+# An empty argument, one of spaces, and bytes that are no UTF-8, each
+# different, so that a shifted or repeated pointer shows.
+START_ARGS = [b"", b"two words", b"\xff\xfe\x80 caf\xc3\xa9", b"-", b"last"]
+START_VARIABLE = b"value \xe2\x82\xac\x01 =x"
+
+
+def check_start(emulator, program):
+    env = {b"SYSOUT_START_TEST": START_VARIABLE, b"OTHER": b"SYSOUT_START_TEST=not this"}
+    status, writes, others, out, problems = run_logged(emulator, program, START_ARGS, env)
+    argv = [program.encode()] + START_ARGS
+    if status != 40 + len(argv):
+        problems.append(f"exit status {status}, not {40 + len(argv)}")
+    head = str(len(argv)).encode() + b"\n" + b"".join(a + b"\0" for a in argv) + START_VARIABLE + b"\0"
+    page = re.fullmatch(rb"(\d+) random\n", out[len(head):])
+    if not out.startswith(head) or not page:
+        problems += compare_output(out, head + b"4096 random\n")
+    elif int(page.group(1)) < 4096 or int(page.group(1)) & (int(page.group(1)) - 1):
+        problems.append(f"page size {page.group(1).decode()}: not a power of two from 4096")
+    problems += compare("other system calls", others, [("exit_group", str(40 + len(argv)))])
+    return problems + compare("writes", [fd for fd, _, _ in writes], [1])
+
+
 def main(argv):
     if len(argv) == 4 and argv[1] == "contract":
         problems = check_contract(argv[2], argv[3])
+    elif len(argv) == 4 and argv[1] == "start":
+        problems = check_start(argv[2], argv[3])
     elif len(argv) == 5 and argv[1] == "demo":
         problems = check_demo(argv[2], argv[3], argv[4])
     else:

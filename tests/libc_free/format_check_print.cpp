@@ -5,19 +5,11 @@
 // the first row that did not. Built with the same flags, at the same three
 // levels, so no optimisation level may make print need libgcc, memset or
 // anything else that such a program lacks.
+#include "own_code.h"
+
 #include <sysout/format.h>
 
-#include "start.h"
-
-// GCC on 32-bit powerpc at -Os saves registers through libgcc in any
-// function that keeps two across a call (see sysout/format.h), and this
-// program's own functions do.
-#if defined(__powerpc__) && !defined(__powerpc64__) && defined(__OPTIMIZE_SIZE__) && \
-    !defined(__clang__)
-#  define CHECK_NO_LIBGCC __attribute__((__optimize__("O2")))
-#else
-#  define CHECK_NO_LIBGCC
-#endif
+#include <sysout/start.h>
 
 namespace {
 
@@ -29,7 +21,7 @@ char text[] = "text";  // not on the stack: at -Os its copy there is a call of m
 
 // Ends the process with status `row` unless the appends since the last
 // check made `want` and `result` counts it.
-CHECK_NO_LIBGCC void check(int row, const char *want, sysout_ssize_t result) {
+void check(int row, const char *want, sysout_ssize_t result) {
     const sysout_size_t length = strlen(want);
     bool same = got_length == length && result == static_cast<sysout_ssize_t>(length);
     for (sysout_size_t i = 0; same && i < length; ++i) same = got[i] == want[i];
@@ -46,7 +38,7 @@ extern "C" sysout_ssize_t buffered_syscall_write(int, const char *buf,
     return static_cast<sysout_ssize_t>(count);
 }
 
-CHECK_NO_LIBGCC static SYSOUT_NORETURN void start_main(void) {
+int sysout_main(int, char **, char **) {
     const signed char sc = -128;
     const unsigned char uc = 255;
     const short s = -32768;
@@ -65,5 +57,5 @@ CHECK_NO_LIBGCC static SYSOUT_NORETURN void start_main(void) {
     const sysout_ssize_t n = sysout::print(1, &object);
     if (n < 3 || got[0] != '0' || got[1] != 'x' || got_length != static_cast<sysout_size_t>(n))
         syscall_exit(10);
-    syscall_exit(0);
+    return 0;
 }
