@@ -84,7 +84,7 @@ int sysout_main(int argc, char **argv, char **) {
     sysout_uint64_t offset = 0;  // of the line being filled
     for (;;) {
         const long got = tool::read(fd, input, sizeof input);
-        if (got == -tool::eintr) continue;
+        if (got == tool::kernel_eintr) continue;
         if (got < 0) {
             tool::complain(program, "read error");
             buffered_syscall_flush(1);

@@ -15,6 +15,9 @@ static_assert(SYSOUT_NR_exit_group == __NR_exit_group,
 static_assert(SYSOUT_NR_write == SYS_write, "write's number differs from the C library's");
 static_assert(SYSOUT_NR_exit_group == SYS_exit_group,
               "exit_group's number differs from the C library's");
+// And those of the example tools.
+static_assert(SYSOUT_NR_read == __NR_read, "read's number differs from the kernel's");
+static_assert(SYSOUT_NR_openat == __NR_openat, "openat's number differs from the kernel's");
 
 // The one error number the library acts on (a flush asks again on it).
 static_assert(sysout::detail::kernel_eintr == -EINTR, "EINTR differs on this processor");

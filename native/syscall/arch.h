@@ -4,8 +4,10 @@
 //
 // Each arch/<proc>.h holds only system-call facts and defines:
 //   SYSOUT_NR_write, SYSOUT_NR_exit_group
-//     the two system-call numbers, as macros (the tests check them against
-//     the toolchain's <sys/syscall.h>);
+//     the library's two system-call numbers, as macros, and
+//   SYSOUT_NR_read, SYSOUT_NR_openat
+//     those of the example tools, which read (the tests check all four
+//     against the toolchain's <sys/syscall.h>);
 //   long arch_syscall1(long nr, long arg0)
 //   long arch_syscall3(long nr, long arg0, long arg1, long arg2)
 //     in namespace sysout::detail, always inline: one system-call

@@ -17,6 +17,8 @@
 
 #define SYSOUT_NR_write 4
 #define SYSOUT_NR_exit_group 405
+#define SYSOUT_NR_read 3
+#define SYSOUT_NR_openat 450
 
 #define SYSOUT_ALPHA_CLOBBERS                                                                      \
   "$1", "$2", "$3", "$4", "$5", "$6", "$7", "$8", "$20", "$21", "$22", "$23", "$24", "$25", "$26", \

@@ -21,6 +21,8 @@
 
 #define SYSOUT_NR_write 4
 #define SYSOUT_NR_exit_group 248
+#define SYSOUT_NR_read 3
+#define SYSOUT_NR_openat 322
 
 namespace sysout::detail {
 

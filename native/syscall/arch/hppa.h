@@ -17,6 +17,8 @@
 
 #define SYSOUT_NR_write 4
 #define SYSOUT_NR_exit_group 222
+#define SYSOUT_NR_read 3
+#define SYSOUT_NR_openat 275
 
 #define SYSOUT_HPPA_GATEWAY "ble 0x100(%%sr2, %%r0)\n\tnop"
 #define SYSOUT_HPPA_CLOBBERS "r1", "r2", "r21", "r22", "r23", "r29", "r31", "memory"

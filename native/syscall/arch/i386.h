@@ -13,6 +13,8 @@
 
 #define SYSOUT_NR_write 4
 #define SYSOUT_NR_exit_group 252
+#define SYSOUT_NR_read 3
+#define SYSOUT_NR_openat 295
 
 namespace sysout::detail {
 

@@ -12,6 +12,8 @@
 
 #define SYSOUT_NR_write 64
 #define SYSOUT_NR_exit_group 94
+#define SYSOUT_NR_read 63
+#define SYSOUT_NR_openat 56
 
 #define SYSOUT_LOONGARCH_CLOBBERS \
   "$t0", "$t1", "$t2", "$t3", "$t4", "$t5", "$t6", "$t7", "$t8", "memory"

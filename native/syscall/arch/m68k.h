@@ -10,6 +10,8 @@
 
 #define SYSOUT_NR_write 4
 #define SYSOUT_NR_exit_group 247
+#define SYSOUT_NR_read 3
+#define SYSOUT_NR_openat 288
 
 // clang's __builtin_trap for m68k calls abort; GCC's is `trap #7`, which
 // stops the process (SIGILL), and so is this.

@@ -23,12 +23,18 @@
 #if _MIPS_SIM == _ABI64
 #  define SYSOUT_NR_write 5001
 #  define SYSOUT_NR_exit_group 5205
+#  define SYSOUT_NR_read 5000
+#  define SYSOUT_NR_openat 5247
 #elif _MIPS_SIM == _ABIO32
 #  define SYSOUT_NR_write 4004
 #  define SYSOUT_NR_exit_group 4246
+#  define SYSOUT_NR_read 4003
+#  define SYSOUT_NR_openat 4288
 #elif _MIPS_SIM == _ABIN32
 #  define SYSOUT_NR_write 6001
 #  define SYSOUT_NR_exit_group 6205
+#  define SYSOUT_NR_read 6000
+#  define SYSOUT_NR_openat 6251
 #else
 #  error "sysout: no system-call numbers for this mips ABI"
 #endif

@@ -19,6 +19,8 @@
 
 #define SYSOUT_NR_write 4
 #define SYSOUT_NR_exit_group 234
+#define SYSOUT_NR_read 3
+#define SYSOUT_NR_openat 286
 
 // Enters the kernel and turns cr0.SO plus +errno into -errno.
 #define SYSOUT_PPC_SC "sc\n\tbns+ 1f\n\tneg 3, 3\n1:"

@@ -11,6 +11,8 @@
 
 #define SYSOUT_NR_write 64
 #define SYSOUT_NR_exit_group 94
+#define SYSOUT_NR_read 63
+#define SYSOUT_NR_openat 56
 
 namespace sysout::detail {
 

@@ -11,6 +11,8 @@
 
 #define SYSOUT_NR_write 4
 #define SYSOUT_NR_exit_group 252
+#define SYSOUT_NR_read 3
+#define SYSOUT_NR_openat 295
 
 // GCC has no trap instruction for sh: its __builtin_trap calls abort. An
 // undefined instruction stops the process (SIGILL) instead.

@@ -23,6 +23,8 @@
 
 #define SYSOUT_NR_write 4
 #define SYSOUT_NR_exit_group 188
+#define SYSOUT_NR_read 3
+#define SYSOUT_NR_openat 284
 
 // Enters the kernel and turns carry plus +errno into -errno.
 // (v8plus, a v9 processor running 32-bit code, has the predicted branch;

@@ -19,9 +19,13 @@
 #if defined(__ILP32__)
 #  define SYSOUT_NR_write (0x40000000 + 1)
 #  define SYSOUT_NR_exit_group (0x40000000 + 231)
+#  define SYSOUT_NR_read (0x40000000 + 0)
+#  define SYSOUT_NR_openat (0x40000000 + 257)
 #else
 #  define SYSOUT_NR_write 1
 #  define SYSOUT_NR_exit_group 231
+#  define SYSOUT_NR_read 0
+#  define SYSOUT_NR_openat 257
 #endif
 
 namespace sysout::detail {
