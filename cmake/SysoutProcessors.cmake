@@ -29,7 +29,7 @@ set(SYSOUT_PROCESSOR_COLUMNS
   name triple processor compiler flags emulator machine class data tier expects hardening
   suite)
 # The words that a column may hold, for the columns that hold words. Each
-# expects word is one that checks/check_files.py acts on.
+# expects word is one that tests/files/check_files.py acts on.
 set(SYSOUT_PROCESSOR_WORDS_tier 1 2 3)
 set(SYSOUT_PROCESSOR_WORDS_suite - ports more_ports)
 set(SYSOUT_PROCESSOR_WORDS_expects - ibt shstk bti pac exidx no-relro writable-plt no-pie gotsym

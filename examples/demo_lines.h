@@ -1,8 +1,8 @@
 /* SPDX-License-Identifier: MIT */
 /*
  * What the demo prints, line by line, and the status it exits with: the
- * demo and the tests that check it (tests/demo_test.cpp, and through it the
- * consumer that rebuilds the demo) read them from here alone.
+ * demo and the tests that check it (tests/unit/demo_test.cpp, and through it
+ * the consumer that rebuilds the demo) read them from here alone.
  */
 #ifndef SYSOUT_DEMO_LINES_H
 #define SYSOUT_DEMO_LINES_H

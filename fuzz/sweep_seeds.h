@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The seeds that sweep every piece size of the tests' sweep
-// (tests/piece_sizes.h): each size from an empty buffer, and each on a fill
-// of 1 to 13 bytes, which puts the piece at every small misalignment. The
+// (tests/unit/piece_sizes.h): each size from an empty buffer, and each on a
+// fill of 1 to 13 bytes, which puts the piece at every small misalignment. The
 // replay checks them in every build, and the fuzzer starts from them too.
 #pragma once
 

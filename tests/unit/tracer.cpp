@@ -63,7 +63,7 @@ const char *why_no_tracer() {
 #if defined(SYSOUT_TEST_EMULATED)
     return "qemu-user cannot trace the program it emulates: no ptrace for this processor here";
 #elif defined(SYSOUT_TRACER_NO_REGISTER)
-    return "the tracer does not know this processor's count register (tests/tracer.cpp)";
+    return "the tracer does not know this processor's count register (tests/unit/tracer.cpp)";
 #else
     if (under_valgrind())
         return "valgrind performs the system calls itself; a tracer would edit its registers";
