@@ -13,6 +13,14 @@
 
 #include <sysout/start.h>
 
+/* GCC for sh loses compares at -O1 and above in any code, this program's
+ * own loop among them (sysout_format(3), BUGS): the header guards its own
+ * functions, and this program's are compiled at -O0 there, as the page
+ * tells the header's users to. */
+#if defined(__GNUC__) && !defined(__clang__) && defined(__sh__)
+#  pragma GCC optimize("O0")
+#endif
+
 /* What format_sweep.py expects: keep the two in step. */
 #define VALUES_PER_LENGTH 200
 #define HEX_MIN_DIGITS_CYCLE 18 /* 0 to 17: past the widest padding */
