@@ -138,7 +138,16 @@ START_VARIABLE = b"value \xe2\x82\xac\x01 =x"
 
 
 def check_start(emulator, program):
-    env = {b"SYSOUT_START_TEST": START_VARIABLE, b"OTHER": b"SYSOUT_START_TEST=not this"}
+    # With the variable alone, too: an environment read from one entry too
+    # far would otherwise still find it, after whatever came first.
+    problems = []
+    for env in ({b"SYSOUT_START_TEST": START_VARIABLE, b"OTHER": b"SYSOUT_START_TEST=not this"},
+                {b"SYSOUT_START_TEST": START_VARIABLE}):
+        problems += [f"with {len(env)} variable(s): {p}" for p in check_start_in(emulator, program, env)]
+    return problems
+
+
+def check_start_in(emulator, program, env):
     status, writes, others, out, problems = run_logged(emulator, program, START_ARGS, env)
     argv = [program.encode()] + START_ARGS
     if status != 40 + len(argv):

@@ -295,6 +295,10 @@ TEST_F(Format, PrintFormatsEachKindOfArgument) {
     char mutable_text[] = "mutable";
     const char *no_text = nullptr;
     const void *far = reinterpret_cast<const void *>(UINTPTR_MAX);
+    // Longer than print's block, so that the arguments after it are put
+    // one by one.
+    static std::string long_text;
+    for (int i = 0; long_text.size() < 300; ++i) long_text += static_cast<char>('a' + i % 26);
     std::vector<std::pair<std::function<sysout_ssize_t(int)>, std::string>> cases = {
         {[](int fd) { return sysout::print(fd, 'A'); }, "A"},
         {[](int fd) { return sysout::print(fd, '\0'); }, std::string(1, '\0')},
@@ -315,6 +319,8 @@ TEST_F(Format, PrintFormatsEachKindOfArgument) {
         {[](int fd) { return sysout::print(fd); }, ""},
         // A char8_t string from C++20 on, a char string before: its bytes.
         {[](int fd) { return sysout::print(fd, u8"t\u00e9xt"); }, "t\xc3\xa9xt"},
+        {[](int fd) { return sysout::print(fd, long_text.c_str(), u8"t\u00e9xt"); },
+         long_text + "t\xc3\xa9xt"},
         // Enumerations as their numbers, whatever the underlying type.
         {[](int fd) { return sysout::print(fd, plain_value, ' ', byte_max, ' ', letter_x); },
          "-3 255 120"},
