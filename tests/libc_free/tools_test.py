@@ -136,8 +136,7 @@ def main(argv):
             generator = random.Random(20261219)
             inputs = []
             for size in (0, 1, 15, 16, 17, 4095, 4096, 4097, 1 << 20):
-                inputs.append((f"{size} random bytes", size, bytes(generator.randrange(256)
-                                                                   for _ in range(size))))
+                inputs.append((f"{size} random bytes", size, generator.randbytes(size)))
             # Runs of equal lines, which print as one "*", between others.
             repeated = b"\0" * 100 + bytes(range(256)) * 3 + b"\xff" * 33 + b"end"
             inputs.append(("runs of equal lines", len(repeated), repeated))
