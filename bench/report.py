@@ -327,6 +327,16 @@ UNITS = {"format_over_to_chars": "digits", "format_over_snprintf": "digits",
 SET_NAMES = {"float_over_to_chars": FLOAT_SETS, "float_over_snprintf": FLOAT_SETS}
 
 
+
+def beyond_floor(ns):
+    """What a time beyond the floor's says, in words: it may be none, or
+    less than none where the floor ran slower."""
+    if ns >= 0.005:
+        return f"it took {ns:.2f} ns beyond"
+    if ns <= -0.005:
+        return f"it took {-ns:.2f} ns less than the floor"
+    return "it took as long as the floor"
+
 def why_missed(run, measure, size, text):
     """What this run measured that a missed target comes from, in the
     template's words (text: the page's snippets)."""
@@ -388,7 +398,7 @@ def why_missed(run, measure, size, text):
             return ""
         return say("why_mixed_over_floor", size=size, ours=f"{ours:.1f}", misses=f"{mo:.2f}",
                    floor=f"{fl:.1f}", floor_misses=f"{mf:.2f}", beyond=f"{ns_s - ns_f:.2f}",
-                   ns_floor=f"{ns_f:.2f}", fixed=fixed, fixed_beyond=f"{fs - ff:.2f}")
+                   ns_floor=f"{ns_f:.2f}", fixed=fixed, fixed_beyond=beyond_floor(fs - ff))
     if measure == "negative_over_unsigned":
         n, u = run.ns(f"format/sysout_negative/{size}"), run.ns(f"format/sysout/{size}")
         if None in (n, u):

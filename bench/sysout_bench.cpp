@@ -90,30 +90,36 @@ struct Walk {
 // 16 and of 64, so the remainder is exactly uniform. The `line` pattern is
 // what printing "line N\n" in three appends gives for the seven-digit N of
 // most of the ten million lines below: 5, 7 and 1 bytes, over and over.
-constexpr size_t kMixedLength = 4096;  // a power of two: the index is masked
+// The sequence is long enough that no branch predictor learns it: one of
+// 4096 sizes, taken over and over, a recent server core learned well
+// enough to halve the cost of the size tests that it mispredicts in a
+// stream of sizes that does not repeat. Each batch goes on where the last
+// one ended.
+constexpr size_t kMixedLength = size_t{1} << 16;  // a power of two: the index is masked
 struct Mixed {
     std::string name;
     size_t largest;
-    std::vector<size_t> sizes;
+    std::vector<unsigned char> sizes;
 };
 
 std::vector<Mixed> mixed_patterns() {
     std::vector<Mixed> out;
     for (size_t top : {16, 64}) {
         std::mt19937 g(static_cast<unsigned>(top));
-        std::vector<size_t> sizes(kMixedLength);
-        for (size_t &n : sizes) n = 1 + g() % top;
+        std::vector<unsigned char> sizes(kMixedLength);
+        for (unsigned char &n : sizes) n = static_cast<unsigned char>(1 + g() % top);
         out.push_back({"1-" + std::to_string(top), top, sizes});
     }
     constexpr size_t line_pieces[] = {5, 7, 1};
-    std::vector<size_t> line(kMixedLength);
-    for (size_t i = 0; i < line.size(); ++i) line[i] = line_pieces[i % 3];
+    std::vector<unsigned char> line(kMixedLength);
+    for (size_t i = 0; i < line.size(); ++i)
+        line[i] = static_cast<unsigned char>(line_pieces[i % 3]);
     out.push_back({"line", 7, line});
     return out;
 }
 
-// Calls of a mixed pattern in one batch: four passes over its sequence.
-constexpr size_t kMixedCalls = 4 * kMixedLength;
+// Calls of a mixed pattern in one batch: a quarter of its sequence.
+constexpr size_t kMixedCalls = kMixedLength / 4;
 
 // The writers under test, behind one shape: put() takes one piece, end()
 // writes what is pending.
@@ -207,11 +213,14 @@ template <typename W>
 RoundCase mixed_case(const std::string &name, const Mixed &m) {
     auto w = std::make_shared<W>();
     auto walk = std::make_shared<Walk>(m.largest);
-    auto sizes = std::make_shared<const std::vector<size_t>>(m.sizes);
+    auto sizes = std::make_shared<const std::vector<unsigned char>>(m.sizes);
+    auto start = std::make_shared<size_t>(0);
     return {name, [=] {
-                const size_t *n = sizes->data();
+                const unsigned char *n = sizes->data();
+                const size_t from = *start;
+                *start = (from + kMixedCalls) & (kMixedLength - 1);
                 const auto t0 = std::chrono::steady_clock::now();
-                for (size_t i = 0; i < kMixedCalls; ++i) {
+                for (size_t i = from; i < from + kMixedCalls; ++i) {
                     const size_t k = n[i & (kMixedLength - 1)];
                     w->put(walk->next(k), k);
                 }
@@ -368,11 +377,8 @@ void count_mixed(const std::string &name, const Mixed &m) {
     Walk walk(m.largest);
     for (size_t k : m.sizes) w.put(walk.next(k), k);
     CALLGRIND_ZERO_STATS;
-    for (size_t i = 0; i < kMixedCalls; ++i) {
-        const size_t k = m.sizes[i & (kMixedLength - 1)];
-        w.put(walk.next(k), k);
-    }
-    dump(name, kMixedCalls);
+    for (size_t k : m.sizes) w.put(walk.next(k), k);
+    dump(name, kMixedLength);
     w.end();
 }
 
