@@ -26,7 +26,8 @@ inline long read(int fd, char *buf, sysout_size_t count) {
 
 // Opens path for reading: a descriptor, or a negated error number.
 inline long open_read_only(const char *path) {
-    return sysout::detail::arch_syscall3(SYSOUT_NR_openat, at_fdcwd, reinterpret_cast<long>(path), 0);
+    return sysout::detail::arch_syscall3(SYSOUT_NR_openat, at_fdcwd, reinterpret_cast<long>(path),
+                                         0);
 }
 
 // Writes every byte of [buf, buf + count) with syscall_write, continuing
