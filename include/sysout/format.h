@@ -724,15 +724,18 @@ static inline sysout_ssize_t buffered_syscall_write_u64(int fd, sysout_uint64_t 
     return buffered_syscall_write(fd, first, sysout_format_length_(w, first));
 }
 
+/* The magnitude of v, in the unsigned type, where -INT64_MIN exists. */
+static inline sysout_uint64_t sysout_format_magnitude_(sysout_int64_t v) {
+    return v < 0 ? 0 - SYSOUT_FORMAT_CAST_(sysout_uint64_t, v)
+                 : SYSOUT_FORMAT_CAST_(sysout_uint64_t, v);
+}
+
 /* Appends v in decimal, after a '-' if it is negative: 1 to 20 bytes.
  * Returns their number. */
 static inline sysout_ssize_t buffered_syscall_write_i64(int fd, sysout_int64_t v) {
     sysout_uint64_t w[3];
-    /* The magnitude in the unsigned type, where -INT64_MIN exists. */
-    const sysout_uint64_t magnitude = v < 0 ? 0 - SYSOUT_FORMAT_CAST_(sysout_uint64_t, v)
-                                            : SYSOUT_FORMAT_CAST_(sysout_uint64_t, v);
-    const char *const first =
-        sysout_format_signed_decimal_(w, magnitude, SYSOUT_FORMAT_CAST_(unsigned, v < 0));
+    const char *const first = sysout_format_signed_decimal_(w, sysout_format_magnitude_(v),
+                                                            SYSOUT_FORMAT_CAST_(unsigned, v < 0));
     return buffered_syscall_write(fd, first, sysout_format_length_(w, first));
 }
 
@@ -831,12 +834,6 @@ static inline sysout_size_t sysout_format_u64(char *out, sysout_uint64_t v) {
     const sysout_size_t length = sysout_format_length_(w, first);
     sysout_format_copy_(out, first, length);
     return length;
-}
-
-/* The magnitude of v, in the unsigned type, where -INT64_MIN exists. */
-static inline sysout_uint64_t sysout_format_magnitude_(sysout_int64_t v) {
-    return v < 0 ? 0 - SYSOUT_FORMAT_CAST_(sysout_uint64_t, v)
-                 : SYSOUT_FORMAT_CAST_(sysout_uint64_t, v);
 }
 
 /* Writes v in decimal at out, after a '-' if it is negative: 1 to 20
@@ -1125,9 +1122,8 @@ inline char *lay_signed(char *low, char *end, long long v) {
     sysout_uint64_t w[3];
     clear_words(w);
     if (!has_room(low, end, 24)) return nullptr;
-    const sysout_uint64_t magnitude =
-        v < 0 ? 0 - static_cast<sysout_uint64_t>(v) : static_cast<sysout_uint64_t>(v);
-    return lay_words(end, w, sysout_format_signed_decimal_(w, magnitude, v < 0 ? 1u : 0u));
+    return lay_words(
+        end, w, sysout_format_signed_decimal_(w, sysout_format_magnitude_(v), v < 0 ? 1u : 0u));
 }
 inline char *lay_unsigned(char *low, char *end, unsigned long long v) {
     sysout_uint64_t w[3];
